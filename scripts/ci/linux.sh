@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Release build of everything for Linux, then every test through ctest, then a short benchmark run
+# so the benchmark cannot rot.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+bash scripts/ci/deps-linux.sh
+
+build=build/linux
+jobs=$(nproc)
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build "$build" -j "$jobs"
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
+
+if [ -x "$build/bench/OrvantaBench" ]; then
+    "$build/bench/OrvantaBench" --benchmark_min_time=0.01
+fi
