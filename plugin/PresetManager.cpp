@@ -1,0 +1,657 @@
+#include "PresetManager.h"
+
+#include "platform/PresetFolderPlatform.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <charconv>
+#include <climits>
+#include <cstdint>
+#include <fstream>
+#include <istream>
+#include <limits>
+#include <locale>
+#include <ostream>
+#include <system_error>
+
+namespace
+{
+// Preset files end every line with CR LF on every platform (they are written in binary mode).
+constexpr const char* lineEnd = "\r\n";
+
+// Longest lines the reader stores, so that a file without line breaks is never read whole into
+// memory. The first line only has to hold the product name and a CR; IDs are short words and a
+// value the stream writes takes at most a dozen characters. Longer lines are cut to this length
+// and the rest of the line is skipped.
+constexpr std::size_t maxIdLineBytes = 256;
+constexpr std::size_t maxNumberLineBytes = 64;
+
+/** Reads the next line, up to LF; a CR right before the LF is not part of the line, and
+    neither is anything from a NUL on (the line compares and parses as if it ended there).
+    At most maxBytes bytes are kept. The rest of a longer line is consumed and dropped when
+    skipLongLine is set or the kept part holds a NUL; otherwise reading stops there (a first
+    line that long is rejected anyway, and is never read to its end). Past the end of the
+    stream the line is empty. */
+void readLine (std::istream& in, std::size_t maxBytes, std::string& line, bool skipLongLine = true)
+{
+    line.clear();
+    bool endedWithLineFeed = false;
+
+    for (;;)
+    {
+        const auto c = in.get();
+
+        if (c == std::char_traits<char>::eof())
+            break;
+
+        if (c == '\n')
+        {
+            endedWithLineFeed = true;
+            break;
+        }
+
+        if (line.size() == maxBytes)
+        {
+            if (skipLongLine || line.find ('\0') != std::string::npos)
+                in.ignore (std::numeric_limits<std::streamsize>::max(), '\n');
+
+            break;
+        }
+
+        line.push_back (static_cast<char> (c));
+    }
+
+    if (endedWithLineFeed && ! line.empty() && line.back() == '\r')
+        line.pop_back();
+
+    const auto nul = line.find ('\0');
+
+    if (nul != std::string::npos)
+        line.resize (nul);
+}
+
+bool isBlank (char c)
+{
+    // The "C" locale's white space, whatever locale the host set.
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool isDigit (char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+/** A decimal integer as the count line holds it: leading blanks and a sign allowed, reading stops
+    at the first character that is no digit, no digits give 0. Values beyond the range of int
+    saturate, so a huge count still counts as more than any number of parameters. */
+int parseCount (const std::string& text)
+{
+    std::size_t i = 0;
+
+    while (i < text.size() && isBlank (text[i]))
+        ++i;
+
+    bool negative = false;
+
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+
+    constexpr long long limit = static_cast<long long> (INT_MAX) + 1;
+    long long magnitude = 0;
+
+    for (; i < text.size() && isDigit (text[i]); ++i)
+        magnitude = std::min (limit, magnitude * 10 + (text[i] - '0'));
+
+    if (negative)
+        return static_cast<int> (-magnitude);
+
+    return static_cast<int> (std::min (magnitude, static_cast<long long> (INT_MAX)));
+}
+
+/** The decimal order of magnitude of an unsigned number in the form digits [. digits]
+    [e [sign] digits], used to tell an overflow from an underflow. */
+long long decimalMagnitude (const char* first, const char* last)
+{
+    long long magnitude = 0;
+    bool seenPoint = false;
+    bool seenNonZero = false;
+    long long zerosAfterPoint = 0;
+    long long integerDigits = 0;
+    const char* p = first;
+
+    for (; p != last && (isDigit (*p) || (*p == '.' && ! seenPoint)); ++p)
+    {
+        if (*p == '.')
+        {
+            seenPoint = true;
+            continue;
+        }
+
+        if (! seenPoint)
+        {
+            if (*p != '0' || seenNonZero)
+            {
+                seenNonZero = true;
+                integerDigits = std::min (integerDigits + 1, static_cast<long long> (INT_MAX));
+            }
+        }
+        else if (! seenNonZero)
+        {
+            if (*p == '0')
+                zerosAfterPoint = std::min (zerosAfterPoint + 1, static_cast<long long> (INT_MAX));
+            else
+                seenNonZero = true;
+        }
+    }
+
+    magnitude = integerDigits > 0 ? integerDigits - 1 : -zerosAfterPoint - 1;
+
+    if (p != last && (*p == 'e' || *p == 'E'))
+    {
+        ++p;
+        bool negative = false;
+
+        if (p != last && (*p == '+' || *p == '-'))
+            negative = *p++ == '-';
+
+        long long exponent = 0;
+
+        for (; p != last && isDigit (*p); ++p)
+            exponent = std::min (exponent * 10 + (*p - '0'), static_cast<long long> (INT_MAX));
+
+        magnitude += negative ? -exponent : exponent;
+    }
+
+    return magnitude;
+}
+
+/** A value line read as a decimal number, independent of any locale: leading blanks skipped, a
+    sign allowed, "." as the decimal point, an exponent allowed, reading stops at the first
+    character that does not fit. Anything that is no number gives 0, and so do the words "nan"
+    and "inf", which are no numbers here. Values too large for a double come back as the largest
+    double of their sign (the caller clamps them); values too small as 0. */
+double parseValue (const std::string& text)
+{
+    std::size_t i = 0;
+
+    while (i < text.size() && isBlank (text[i]))
+        ++i;
+
+    bool negative = false;
+
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+
+    const char* first = text.data() + i;
+    const char* last = text.data() + text.size();
+
+    const bool startsWithDigit = first != last && isDigit (*first);
+    const bool startsWithPointDigit = last - first >= 2 && first[0] == '.' && isDigit (first[1]);
+
+    if (! startsWithDigit && ! startsWithPointDigit)
+        return 0.0;
+
+    double value = 0.0;
+    const auto result = std::from_chars (first, last, value, std::chars_format::general);
+
+    if (result.ec == std::errc::result_out_of_range)
+        value = decimalMagnitude (first, last) > 0 ? DBL_MAX : 0.0;
+    else if (result.ec != std::errc())
+        value = 0.0;
+
+    return negative ? -value : value;
+}
+
+juce::String fromUtf8 (const std::string& text)
+{
+    return juce::String::fromUTF8 (text.c_str());
+}
+} // namespace
+
+//==============================================================================
+PresetManager::PresetManager (ParameterManager* parametersToUse,
+                              std::string productNameToUse,
+                              std::string makerFolder,
+                              std::string extensionToUse,
+                              std::string presetFolderToUse)
+    : parameters (parametersToUse)
+    , productName (std::move (productNameToUse))
+    , extension (std::move (extensionToUse))
+    , presetFolder (presetFolderToUse.empty() ? buildPresetFolderPath (productName, makerFolder)
+                                              : std::move (presetFolderToUse))
+{
+    refreshPresetList();
+}
+
+PresetManager::~PresetManager()
+{
+    deletePresetList();
+}
+
+std::string PresetManager::getCurrentPresetName() const
+{
+    return currentPresetName;
+}
+
+void PresetManager::setDialogLauncherForTesting (DialogLauncher launcher)
+{
+    dialogLauncher = std::move (launcher);
+}
+
+void PresetManager::setMessageBoxForTesting (MessageBoxShower shower)
+{
+    messageBoxShower = std::move (shower);
+}
+
+//==============================================================================
+std::string PresetManager::buildPresetFolderPath (const std::string& product, const std::string& makerFolder)
+{
+    const auto allUsersFolder = PresetFolderPlatform::getAllUsersDataFolder();
+
+    // Without the all-users folder there is no preset folder: an empty path lists nothing,
+    // rather than a folder relative to wherever the host happens to run.
+    if (allUsersFolder.empty())
+        return {};
+
+    const std::string separator (1, PresetFolderPlatform::folderSeparator());
+    return allUsersFolder + separator + makerFolder + separator + "presets" + separator + product;
+}
+
+void PresetManager::refreshPresetList()
+{
+    deletePresetList();
+
+    int count = 0;
+    countPresetFiles (presetFolder, count);
+
+    // Two passes so that the array is allocated once, at its final size.
+    presetCount = count;
+    presetPaths = std::make_unique<std::string[]> (static_cast<std::size_t> (presetCount));
+
+    int index = 0;
+    collectPresetFiles (presetFolder, presetPaths.get(), index);
+}
+
+void PresetManager::countPresetFiles (std::string folder, int& count)
+{
+    std::vector<std::string> openFolders;
+    walkPresetFolder (folder, openFolders, [&count] (const std::string&) {
+        if (count < INT_MAX)
+            ++count;
+    });
+}
+
+void PresetManager::collectPresetFiles (std::string folder, std::string* paths, int& index)
+{
+    // Files that appeared since the count pass are left out; entries of files that vanished
+    // stay empty strings.
+    std::vector<std::string> openFolders;
+    walkPresetFolder (folder, openFolders, [this, paths, &index] (const std::string& path) {
+        if (index < presetCount)
+            paths[index++] = path;
+    });
+}
+
+void PresetManager::walkPresetFolder (const std::string& folder,
+                                      std::vector<std::string>& openFolders,
+                                      const std::function<void (const std::string& path)>& onPresetFile)
+{
+    // A link may lead back to a folder the walk is already inside; that folder is not entered
+    // again, so the walk always ends. Links elsewhere are followed like folders.
+    const auto identity = PresetFolderPlatform::getFolderIdentity (folder);
+
+    if (identity.empty()
+        || std::find (openFolders.begin(), openFolders.end(), identity) != openFolders.end())
+        return;
+
+    PresetFolderPlatform::DirectoryReader reader (folder);
+
+    if (! reader.isOpen())
+        return;
+
+    openFolders.push_back (identity);
+
+    PresetFolderPlatform::DirectoryEntry entry;
+
+    while (reader.readNext (entry))
+    {
+        if (entry.kind == PresetFolderPlatform::EntryKind::folder)
+        {
+            if (entry.name != "." && entry.name != "..")
+                walkPresetFolder (folder + "/" + entry.name, openFolders, onPresetFile);
+        }
+        else if (entry.kind == PresetFolderPlatform::EntryKind::file && hasPresetExtension (entry.name))
+        {
+            onPresetFile (folder + "/" + entry.name);
+        }
+    }
+
+    openFolders.pop_back();
+}
+
+bool PresetManager::hasPresetExtension (std::string fileName) const
+{
+    // Byte for byte, case matters, and no dot is required before the extension.
+    return fileName.size() >= extension.size()
+           && fileName.compare (fileName.size() - extension.size(), extension.size(), extension) == 0;
+}
+
+std::string PresetManager::getPresetName (std::string path) const
+{
+    // The extension and the character before it (taken to be the dot) go, then everything up
+    // to the last separator of either kind.
+    const auto suffixLength = extension.size() + 1;
+
+    if (path.size() <= suffixLength)
+        return {};
+
+    path.resize (path.size() - suffixLength);
+
+    const auto separator = path.find_last_of ("\\/");
+    return separator == std::string::npos ? path : path.substr (separator + 1);
+}
+
+void PresetManager::deletePresetList()
+{
+    presetPaths.reset();
+    presetCount = 0;
+}
+
+//==============================================================================
+bool PresetManager::savePreset (std::string path)
+{
+    if (path.empty())
+        return false;
+
+    // The file is written beside the target under a temporary name and moved over the target
+    // only once it was written completely, so a failed save leaves the old preset intact.
+    const auto separator = path.find_last_of ("\\/");
+    const auto folder = separator == std::string::npos ? std::string() : path.substr (0, separator + 1);
+    const auto temporaryPath =
+        folder + ".~preset" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()).toStdString();
+
+    {
+        std::ofstream out (PresetFolderPlatform::toNativePath (temporaryPath),
+                           std::ios::out | std::ios::binary | std::ios::trunc);
+
+        if (! out.is_open())
+            return false;
+
+        // Numbers in the "C" form whatever locale the host process set.
+        out.imbue (std::locale::classic());
+
+        const auto count = parameters->treeState.processor.getParameters().size();
+        out << productName << lineEnd << count << lineEnd;
+
+        for (int position = 0; position < count; ++position)
+            writeParameter (out, position);
+
+        out.close();
+
+        if (out.fail())
+        {
+            PresetFolderPlatform::removeFile (temporaryPath);
+            return false;
+        }
+    }
+
+    if (! PresetFolderPlatform::replaceFile (temporaryPath, path))
+    {
+        PresetFolderPlatform::removeFile (temporaryPath);
+        return false;
+    }
+
+    currentPresetName = getPresetName (path);
+    refreshPresetList();
+    return true;
+}
+
+void PresetManager::writeParameter (std::ostream& out, int position)
+{
+    auto& processor = parameters->treeState.processor;
+    const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (
+        processor.getParameters()[position]);
+    const auto id = withId != nullptr ? withId->paramID : juce::String();
+
+    const auto range = parameters->treeState.getParameterRange (id);
+    const float normalised = range.convertTo0to1 (parameters->getValue (id));
+
+    // The stream's default float form: six significant digits, as in 0.200687, 1, 5e-05.
+    out << id.toStdString() << lineEnd << normalised << lineEnd;
+}
+
+void PresetManager::loadPreset (std::string path)
+{
+    // Only a regular file: opening a FIFO or a device would block the message thread.
+    if (! PresetFolderPlatform::isRegularFile (path))
+        return;
+
+    std::ifstream in (PresetFolderPlatform::toNativePath (path), std::ios::in | std::ios::binary);
+
+    if (! in.is_open())
+        return;
+
+    readPreset (in, path);
+}
+
+void PresetManager::readPreset (std::istream& in, const std::string& path)
+{
+    std::string line;
+
+    // The product name, and room for the CR of a CR LF line end.
+    readLine (in, productName.size() + 1, line, false);
+
+    if (line != productName)
+    {
+        showNotAPresetMessage();
+        return;
+    }
+
+    readLine (in, maxNumberLineBytes, line);
+    const int count = parseCount (line);
+    const int parameterCount = parameters->treeState.processor.getParameters().size();
+
+    // Entries beyond the parameters are never read; missing entries reset the parameters at
+    // their positions to the defaults, whichever IDs the entries read named.
+    for (int position = 0; position < parameterCount; ++position)
+    {
+        if (position < count)
+            readParameter (in);
+        else
+            resetParameterToDefault (position);
+    }
+
+    currentPresetName = getPresetName (path);
+}
+
+void PresetManager::readParameter (std::istream& in)
+{
+    std::string id, value;
+    readLine (in, maxIdLineBytes, id);
+    readLine (in, maxNumberLineBytes, value);
+
+    // IDs are ASCII; bytes that are no UTF-8 can name no parameter.
+    if (id.empty() || ! juce::CharPointer_UTF8::isValidString (id.data(), static_cast<int> (id.size())))
+        return;
+
+    auto* parameter = parameters->treeState.getParameter (fromUtf8 (id));
+
+    if (parameter == nullptr)
+        return;
+
+    // Clamped in double, so a huge value never narrows to an infinite float and the host is
+    // told a normalised value.
+    const auto normalised = static_cast<float> (std::clamp (parseValue (value), 0.0, 1.0));
+    parameter->setValue (normalised);
+    parameter->sendValueChangedMessageToListeners (normalised);
+}
+
+void PresetManager::resetParameterToDefault (int position)
+{
+    auto* parameter = parameters->treeState.processor.getParameters()[position];
+
+    if (parameter == nullptr)
+        return;
+
+    const auto normalisedDefault = parameter->getDefaultValue();
+    parameter->setValue (normalisedDefault);
+    parameter->sendValueChangedMessageToListeners (normalisedDefault);
+}
+
+void PresetManager::showNotAPresetMessage()
+{
+    const juce::String title ("Error");
+    const auto text = "This is not a " + fromUtf8 (productName) + " preset!";
+
+    if (messageBoxShower)
+        messageBoxShower (title, text);
+    else
+        juce::NativeMessageBox::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, title, text, nullptr, nullptr);
+}
+
+//==============================================================================
+void PresetManager::loadNextPreset()
+{
+    step (true);
+}
+
+void PresetManager::loadPreviousPreset()
+{
+    step (false);
+}
+
+void PresetManager::step (bool forwards)
+{
+    if (presetCount == 0)
+        return;
+
+    int current = forwards ? presetCount - 1 : 0;
+
+    if (! currentPresetPath.empty())
+    {
+        // The current preset by its path first, so that two neighbouring presets of the same
+        // name do not hold "next" on the second one; by its name only when it is not in the
+        // list (a preset loaded from elsewhere continues from the first of that name).
+        const auto begin = presetPaths.get();
+        const auto end = begin + presetCount;
+        auto found = std::find (begin, end, currentPresetPath);
+
+        if (found == end)
+        {
+            const auto name = getPresetName (currentPresetPath);
+            found = std::find_if (begin, end, [this, &name] (const std::string& entry) {
+                return getPresetName (entry) == name;
+            });
+        }
+
+        if (found == end)
+            return;
+
+        current = static_cast<int> (found - begin);
+    }
+
+    const int target = forwards ? (current + 1 == presetCount ? 0 : current + 1)
+                                : (current == 0 ? presetCount - 1 : current - 1);
+
+    currentPresetPath = presetPaths[target];
+    loadPreset (presetPaths[target]);
+}
+
+//==============================================================================
+void PresetManager::loadPresetWithDialog (std::function<void()> onDone)
+{
+    launchDialog (
+        "Load preset",
+        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+        [this] (const juce::File& chosen) { afterLoadDialog (chosen); },
+        std::move (onDone));
+}
+
+void PresetManager::savePresetWithDialog (std::function<void()> onDone)
+{
+    launchDialog ("Save preset",
+                  juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                      | juce::FileBrowserComponent::warnAboutOverwriting,
+                  [this] (const juce::File& chosen) { afterSaveDialog (chosen); },
+                  std::move (onDone));
+}
+
+bool PresetManager::isDialogOpen() const
+{
+    return dialogOpen;
+}
+
+void PresetManager::launchDialog (const juce::String& title,
+                                  int flags,
+                                  AfterDialog afterDialog,
+                                  std::function<void()> onDone)
+{
+    // A double click runs a button's action twice: the second request opens no second dialog.
+    if (dialogOpen)
+        return;
+
+    dialogOpen = true;
+
+    std::weak_ptr<bool> alive = aliveToken;
+    auto pending = std::make_shared<bool> (true);
+
+    auto chosen = [this, alive, pending, afterDialog = std::move (afterDialog), onDone = std::move (onDone)] (
+                      const juce::File& file) {
+        // Nothing when the manager is gone, and only the first answer of a dialog counts.
+        if (alive.expired() || ! *pending)
+            return;
+
+        *pending = false;
+        dialogOpen = false;
+        afterDialog (file);
+
+        if (onDone)
+            onDone();
+    };
+
+    const auto initialFolder = getInitialDialogFolder();
+
+    if (dialogLauncher)
+    {
+        dialogLauncher (title, flags, initialFolder, std::move (chosen));
+        return;
+    }
+
+    fileChooser = std::make_unique<juce::FileChooser> (title,
+                                                       initialFolder,
+                                                       "*." + fromUtf8 (extension),
+                                                       true,     // the native dialog
+                                                       false,    // file packages are not folders
+                                                       nullptr); // no parent component
+    fileChooser->launchAsync (flags, [chosen] (const juce::FileChooser& chooser) { chosen (chooser.getResult()); });
+}
+
+void PresetManager::afterLoadDialog (const juce::File& chosen)
+{
+    const auto path = chosen.getFullPathName().toStdString();
+
+    // Cancelled, a folder, or a path whose attributes cannot be read: nothing happens.
+    if (path.empty() || PresetFolderPlatform::isFolderOrInaccessible (path))
+        return;
+
+    currentPresetPath = path;
+    loadPreset (currentPresetPath);
+}
+
+void PresetManager::afterSaveDialog (const juce::File& chosen)
+{
+    const auto path = chosen.getFullPathName().toStdString();
+
+    if (path.empty())
+        return;
+
+    // Written to exactly the path the dialog gave, with no extension added here.
+    currentPresetPath = path;
+    savePreset (currentPresetPath);
+}
+
+juce::File PresetManager::getInitialDialogFolder() const
+{
+    const auto folder = fromUtf8 (presetFolder);
+    return juce::File::isAbsolutePath (folder) ? juce::File (folder) : juce::File();
+}

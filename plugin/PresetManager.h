@@ -1,0 +1,120 @@
+#pragma once
+
+#include "ParameterManager.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+//==============================================================================
+/** All preset-file work of the plug-in: the preset folder, the list of preset files found
+    in it and its subfolders, preset names, and saving, loading and stepping through presets.
+
+    Preset file (text, every line ending in CR LF; a reader also takes bare LF):
+        product name
+        N                      the number of the processor's parameters
+        ID, normalised value   two lines per parameter, in the processor's order
+
+    Paths are 8-bit strings in UTF-8. The editor owns the manager, so it lives only while the
+    editor is open, and everything here runs on the message thread. The file dialogs and the
+    message box are asynchronous; a dialog's completion does nothing once the manager is gone.
+*/
+class PresetManager
+{
+public:
+    /** The preset folder is the all-users application-data folder followed by the maker
+        folder, "presets" and the product name; tests pass a folder of their own instead.
+        The folder is walked for the preset list at once; it is never created here. */
+    PresetManager (ParameterManager* parameters,
+                   std::string productName,
+                   std::string makerFolder,
+                   std::string extension,
+                   std::string presetFolder = {});
+    ~PresetManager();
+
+    /** Step to the previous or next file of the preset list (wrapping round) and load it. */
+    void loadPreviousPreset();
+    void loadNextPreset();
+
+    /** Open the load or save dialog and return at once. onDone runs on the message thread
+        after the dialog closed and the chosen file was handled (also when cancelled); it
+        never runs after the manager is destroyed. While a dialog is open a further request
+        does nothing (and its onDone is not called). */
+    void loadPresetWithDialog (std::function<void()> onDone = {});
+    void savePresetWithDialog (std::function<void()> onDone = {});
+    bool isDialogOpen() const;
+
+    /** "Default" until a preset was saved or loaded by this manager. */
+    std::string getCurrentPresetName() const;
+
+    //==============================================================================
+    // Test seams: replace the native file chooser and the message box.
+
+    /** Gets the dialog's title, flags and initial folder, and must call `chosen` once, with
+        the chosen file or with juce::File() for a cancelled dialog (possibly later). */
+    using DialogLauncher = std::function<void (const juce::String& title,
+                                               int flags,
+                                               const juce::File& initialFolder,
+                                               std::function<void (const juce::File& chosen)> chosen)>;
+    void setDialogLauncherForTesting (DialogLauncher);
+
+    using MessageBoxShower = std::function<void (const juce::String& title, const juce::String& text)>;
+    void setMessageBoxForTesting (MessageBoxShower);
+
+private:
+    friend struct PresetManagerTestAccess;
+
+    //==============================================================================
+    // Preset folder and preset list
+    static std::string buildPresetFolderPath (const std::string& productName, const std::string& makerFolder);
+    void refreshPresetList();
+    void countPresetFiles (std::string folder, int& count);
+    void collectPresetFiles (std::string folder, std::string* paths, int& index);
+    void walkPresetFolder (const std::string& folder,
+                           std::vector<std::string>& openFolders,
+                           const std::function<void (const std::string& path)>& onPresetFile);
+    bool hasPresetExtension (std::string fileName) const;
+    std::string getPresetName (std::string path) const;
+    void deletePresetList();
+
+    //==============================================================================
+    // Preset files
+    bool savePreset (std::string path);
+    void writeParameter (std::ostream& out, int position);
+    void loadPreset (std::string path);
+    void readPreset (std::istream& in, const std::string& path);
+    void readParameter (std::istream& in);
+    void resetParameterToDefault (int position);
+    void step (bool forwards);
+    void showNotAPresetMessage();
+
+    using AfterDialog = std::function<void (const juce::File& chosen)>;
+    void launchDialog (const juce::String& title, int flags, AfterDialog afterDialog, std::function<void()> onDone);
+    void afterLoadDialog (const juce::File& chosen);
+    void afterSaveDialog (const juce::File& chosen);
+    juce::File getInitialDialogFolder() const;
+
+    //==============================================================================
+    ParameterManager* parameters;
+    std::string productName;
+    std::string extension;
+    std::string presetFolder;
+    std::string currentPresetPath;
+    std::string currentPresetName { "Default" };
+    int presetCount = 0;
+    std::unique_ptr<std::string[]> presetPaths;
+
+    // The asynchronous dialogs: the chooser stays alive while its dialog is open, and a
+    // completion that arrives after destruction finds `aliveToken` gone and does nothing.
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    bool dialogOpen = false;
+    DialogLauncher dialogLauncher;
+    MessageBoxShower messageBoxShower;
+    std::shared_ptr<bool> aliveToken = std::make_shared<bool> (true);
+
+    JUCE_DECLARE_NON_COPYABLE (PresetManager)
+};

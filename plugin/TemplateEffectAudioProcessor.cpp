@@ -1,0 +1,219 @@
+#include "TemplateEffectAudioProcessor.h"
+
+#include "TemplateEffectAudioProcessorEditor.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr juce::uint32 stateMagic = 0x21324356; // "VC2!" in little-endian byte order
+
+void fillLinearSpec (ParameterSpec& spec, const char* id, const char* name, const char* label,
+                     float end, float defaultValue)
+{
+    spec.paramID = id;
+    spec.name = name;
+    spec.label = label;
+    spec.range = juce::NormalisableRange<float> (0.0f, end, 1.0f, 1.0f);
+    spec.defaultValue = defaultValue;
+}
+
+/** Prepares a restored tree for the framework: a "value" that is not a finite number is
+    removed (the parameter takes its default), and one outside the parameter's range is set to
+    the nearest end (the framework's range conversion expects values inside it). Children of
+    unknown parameters stay as they are. */
+void sanitiseRestoredValues (juce::ValueTree& tree, ParameterManager& parameters)
+{
+    static const juce::Identifier paramType ("PARAM");
+    static const juce::Identifier idProperty ("id");
+    static const juce::Identifier valueProperty ("value");
+
+    for (auto child : tree)
+    {
+        if (! child.hasType (paramType) || ! child.hasProperty (valueProperty))
+            continue;
+
+        const auto id = child.getProperty (idProperty).toString();
+
+        if (parameters.treeState.getParameter (id) == nullptr)
+            continue;
+
+        const auto range = parameters.getParameterRange (id);
+        const auto& stored = child.getProperty (valueProperty);
+        const auto value = stored.isString() ? stored.toString().getDoubleValue()
+                                             : static_cast<double> (stored);
+
+        if (! std::isfinite (value))
+            child.removeProperty (valueProperty, nullptr);
+        else if (value < static_cast<double> (range.start))
+            child.setProperty (valueProperty, range.start, nullptr);
+        else if (value > static_cast<double> (range.end))
+            child.setProperty (valueProperty, range.end, nullptr);
+    }
+}
+} // namespace
+
+//==============================================================================
+TemplateEffectAudioProcessor::TemplateEffectAudioProcessor()
+    : parameters (*this, this),
+      stateType ("Wyvern_1")
+{
+    const juce::NormalisableRange<float> frequencyRange (20.0f, 20000.0f,
+                                                         logConvertFrom0To1,
+                                                         logConvertTo0To1);
+
+    fillLinearSpec (powerSpec, "powerId", "Power", "", 1.0f, 1.0f);
+    powerSpec.valueToText = onOffToText;
+    powerSpec.textToValue = textToOnOff;
+
+    fillLinearSpec (mixSpec, "mixId", "Mix", "%", 100.0f, 75.0f);
+    fillLinearSpec (speedSpec, "speedId", "Speed", "%", 100.0f, 50.0f);
+    fillLinearSpec (depthSpec, "depthId", "Depth", "%", 100.0f, 50.0f);
+
+    freqLoSpec.paramID = "freqLoId";
+    freqLoSpec.name = "Low frequency";
+    freqLoSpec.label = "hz";
+    freqLoSpec.range = frequencyRange;
+    freqLoSpec.defaultValue = 80.0f;
+    freqLoSpec.valueToText = frequencyToText;
+    freqLoSpec.textToValue = textToFrequency;
+
+    freqHiSpec.paramID = "freqHiId";
+    freqHiSpec.name = "Hi frequency";
+    freqHiSpec.label = "hz";
+    freqHiSpec.range = frequencyRange;
+    freqHiSpec.defaultValue = 5000.0f;
+    freqHiSpec.valueToText = frequencyToText;
+    freqHiSpec.textToValue = textToFrequency;
+
+    fillLinearSpec (freqModeSpec, "freqModeId", "Mode frequency", "", 1.0f, 0.0f);
+    fillLinearSpec (driveSpec, "driveId", "Drive", "%", 100.0f, 25.0f);
+
+    fillLinearSpec (muteSourceSpec, "muteSourceId", "Mute source", "", 1.0f, 0.0f);
+    muteSourceSpec.valueToText = onOffToText;
+    muteSourceSpec.textToValue = textToOnOff;
+
+    // Registration order is the hosts' parameter order and the order of preset files.
+    for (auto* spec : { &powerSpec, &mixSpec, &speedSpec, &depthSpec, &freqLoSpec, &freqHiSpec,
+                        &freqModeSpec, &driveSpec, &muteSourceSpec })
+        parameters.addParameter (*spec);
+
+    parameters.treeState.state = juce::ValueTree (juce::Identifier (stateType));
+}
+
+TemplateEffectAudioProcessor::~TemplateEffectAudioProcessor() = default;
+
+//==============================================================================
+const juce::String TemplateEffectAudioProcessor::getName() const
+{
+    return "Orvanta Dravel";
+}
+
+void TemplateEffectAudioProcessor::prepareToPlay (double sampleRate, int)
+{
+    parameters.processPendingChanges();
+    effect.prepare (sampleRate);
+}
+
+void TemplateEffectAudioProcessor::releaseResources()
+{
+}
+
+void TemplateEffectAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    parameters.processPendingChanges();
+    effect.processBuffer (buffer);
+}
+
+double TemplateEffectAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool TemplateEffectAudioProcessor::acceptsMidi() const { return false; }
+bool TemplateEffectAudioProcessor::producesMidi() const { return false; }
+
+juce::AudioProcessorEditor* TemplateEffectAudioProcessor::createEditor()
+{
+    return new TemplateEffectAudioProcessorEditor (*this);
+}
+
+bool TemplateEffectAudioProcessor::hasEditor() const { return true; }
+
+int TemplateEffectAudioProcessor::getNumPrograms() { return 1; }
+int TemplateEffectAudioProcessor::getCurrentProgram() { return 0; }
+void TemplateEffectAudioProcessor::setCurrentProgram (int) {}
+const juce::String TemplateEffectAudioProcessor::getProgramName (int) { return {}; }
+void TemplateEffectAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+//==============================================================================
+void TemplateEffectAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    // copyState first writes the parameters' current values into the tree; the live tree
+    // is only refreshed by a message-thread timer.
+    const auto xml = parameters.treeState.copyState().createXml();
+
+    if (xml == nullptr)
+        return;
+
+    const auto text = xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    const auto numBytes = text.getNumBytesAsUTF8();
+
+    destData.setSize (8 + numBytes + 1, true);
+    auto* bytes = static_cast<char*> (destData.getData());
+
+    const auto writeLittleEndian = [] (char* dest, juce::uint32 value)
+    {
+        for (int i = 0; i < 4; ++i)
+            dest[i] = static_cast<char> ((value >> (8 * i)) & 0xffu);
+    };
+
+    writeLittleEndian (bytes, stateMagic);
+    writeLittleEndian (bytes + 4, static_cast<juce::uint32> (numBytes));
+    std::memcpy (bytes + 8, text.toRawUTF8(), numBytes);
+    bytes[8 + numBytes] = 0;
+}
+
+void TemplateEffectAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // Reads the blob in either form: as written above, or with an XML declaration.
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType))
+        return;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+
+    if (! tree.isValid())
+        return;
+
+    sanitiseRestoredValues (tree, parameters);
+    parameters.treeState.replaceState (tree);
+}
+
+//==============================================================================
+void TemplateEffectAudioProcessor::parameterUpdated (juce::String parameterID)
+{
+    const auto value = [this, &parameterID] { return static_cast<double> (parameters.getValue (parameterID)); };
+
+    if (parameterID == powerSpec.paramID)
+        effect.setEnabled (value() >= 0.5);
+    else if (parameterID == mixSpec.paramID)
+        effect.setMix (value());
+    else if (parameterID == speedSpec.paramID)
+        effect.setSpeed (value());
+    else if (parameterID == depthSpec.paramID)
+        effect.setDepth (value());
+    else if (parameterID == freqLoSpec.paramID)
+        effect.setHpfFrequency (value());
+    else if (parameterID == freqHiSpec.paramID)
+        effect.setLpfFrequency (value());
+    else if (parameterID == driveSpec.paramID)
+        effect.setDrive (value());
+    else if (parameterID == muteSourceSpec.paramID)
+        effect.setMuteSource (value() >= 0.5);
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new TemplateEffectAudioProcessor();
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+/*
+    The few operating-system services the preset manager needs: the all-users
+    application-data folder, a small opendir/readdir-style folder listing, file
+    kind tests, and the replacement of one file by another.
+
+    Every path passed in or returned here is UTF-8. The Windows implementation
+    converts to wide strings at each Win32 call; the Linux implementation passes
+    the bytes through unchanged.
+
+    Listing contract (the same on both platforms):
+      - an entry is a folder, a file or something else; "something else" covers
+        devices, FIFOs, sockets, broken links and names that cannot be converted;
+      - links are followed: a link to a folder is a folder, a link to a file a file;
+      - "." and ".." may be reported as folders (Windows reports them, Linux does
+        not), callers skip them by name;
+      - on Linux the entries of one folder come in byte order of their names; on
+        Windows the file system's own order stands (NTFS sorts without regard to case).
+    Nothing here throws.
+*/
+namespace PresetFolderPlatform
+{
+
+/** The character that separates the parts of the preset folder's path:
+    a backslash on Windows, a slash elsewhere. */
+char folderSeparator() noexcept;
+
+/** The folder that all users of the machine share for application data
+    (ProgramData on Windows, /opt on Linux); empty when it cannot be found. */
+std::string getAllUsersDataFolder();
+
+enum class EntryKind
+{
+    folder,
+    file,
+    other
+};
+
+struct DirectoryEntry
+{
+    std::string name;
+    EntryKind kind = EntryKind::other;
+};
+
+/** Reads the entries of one folder, in the order described above. The folder is
+    opened by the constructor and closed by the destructor (or once the last entry
+    has been read), so no search handle outlives its reader. */
+class DirectoryReader
+{
+public:
+    explicit DirectoryReader (const std::string& folderPath);
+    ~DirectoryReader();
+
+    DirectoryReader (const DirectoryReader&) = delete;
+    DirectoryReader& operator= (const DirectoryReader&) = delete;
+
+    /** False when the folder could not be opened (an empty path, a missing or
+        unreadable folder, a path that is no folder). */
+    bool isOpen() const noexcept;
+
+    /** Fills the next entry and returns true, or returns false after the last one. */
+    bool readNext (DirectoryEntry& entry);
+
+private:
+    struct State;
+    std::unique_ptr<State> state;
+};
+
+/** A text that names the folder itself rather than the path to it (device and
+    inode, or volume and file index), so that a walk can tell when a link leads back
+    into a folder it is already inside. Empty when the folder cannot be identified. */
+std::string getFolderIdentity (const std::string& folderPath);
+
+/** True when the path names a folder or its attributes cannot be read
+    (a missing file included). */
+bool isFolderOrInaccessible (const std::string& path);
+
+/** True only for an existing regular file (links followed): never a folder,
+    FIFO, socket or device, which could block a reader or be no file at all. */
+bool isRegularFile (const std::string& path);
+
+/** The path in the form the standard file streams open correctly. */
+std::filesystem::path toNativePath (const std::string& path);
+
+/** Moves source over target, replacing target if it exists. False on failure,
+    in which case target is as it was. */
+bool replaceFile (const std::string& sourcePath, const std::string& targetPath);
+
+/** Deletes a file; failures are ignored. */
+void removeFile (const std::string& path);
+
+} // namespace PresetFolderPlatform

@@ -1,0 +1,258 @@
+// The preset manager's platform layer for Windows: the shell's all-users folder, a
+// small opendir/readdir layer over the Win32 file-search calls, and attribute tests.
+// Paths arrive as UTF-8 and are converted to UTF-16 at every Win32 call, so the wide
+// forms of the calls are used throughout (SHGetSpecialFolderPathW for the ANSI one).
+
+#if defined(_WIN32)
+
+    #include "PresetFolderPlatform.h"
+
+    #ifndef NOMINMAX
+        #define NOMINMAX
+    #endif
+    #include <windows.h>
+    #include <shlobj.h>
+
+    #include <climits>
+
+namespace PresetFolderPlatform
+{
+namespace
+{
+// The all-users application-data folder ("ProgramData").
+constexpr int allUsersDataFolderId = 35;
+static_assert (allUsersDataFolderId == CSIDL_COMMON_APPDATA, "folder id 35 is CSIDL_COMMON_APPDATA");
+
+bool toWide (const std::string& text, std::wstring& wide)
+{
+    wide.clear();
+
+    if (text.empty())
+        return true;
+
+    if (text.size() > static_cast<std::size_t> (INT_MAX))
+        return false;
+
+    const auto length = static_cast<int> (text.size());
+    const auto needed = MultiByteToWideChar (CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
+
+    if (needed <= 0)
+        return false;
+
+    wide.resize (static_cast<std::size_t> (needed));
+    return MultiByteToWideChar (CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, &wide[0], needed) == needed;
+}
+
+bool toUtf8 (const wchar_t* wide, std::string& text)
+{
+    text.clear();
+
+    // WC_ERR_INVALID_CHARS: an unpaired surrogate fails instead of becoming U+FFFD.
+    const auto needed = WideCharToMultiByte (CP_UTF8, WC_ERR_INVALID_CHARS, wide, -1, nullptr, 0, nullptr, nullptr);
+
+    if (needed <= 0)
+        return false;
+
+    text.resize (static_cast<std::size_t> (needed));
+
+    if (WideCharToMultiByte (CP_UTF8, WC_ERR_INVALID_CHARS, wide, -1, &text[0], needed, nullptr, nullptr) != needed)
+    {
+        text.clear();
+        return false;
+    }
+
+    text.resize (static_cast<std::size_t> (needed - 1)); // the terminating zero
+    return true;
+}
+
+DWORD attributesOf (const std::string& path)
+{
+    std::wstring wide;
+
+    if (path.empty() || ! toWide (path, wide))
+        return INVALID_FILE_ATTRIBUTES;
+
+    return GetFileAttributesW (wide.c_str());
+}
+} // namespace
+
+char folderSeparator() noexcept
+{
+    return '\\';
+}
+
+std::string getAllUsersDataFolder()
+{
+    wchar_t folder[MAX_PATH + 1] = {};
+
+    // No owner window, and the folder is not created when it is missing.
+    if (! SHGetSpecialFolderPathW (nullptr, folder, allUsersDataFolderId, FALSE))
+        return {};
+
+    std::string result;
+    return toUtf8 (folder, result) ? result : std::string();
+}
+
+//==============================================================================
+struct DirectoryReader::State
+{
+    HANDLE search = INVALID_HANDLE_VALUE;
+    WIN32_FIND_DATAW found {};
+    bool hasFound = false;
+
+    ~State()
+    {
+        if (search != INVALID_HANDLE_VALUE)
+            FindClose (search);
+    }
+};
+
+DirectoryReader::DirectoryReader (const std::string& folderPath)
+{
+    std::wstring wide;
+
+    if (folderPath.empty() || ! toWide (folderPath, wide))
+        return;
+
+    const auto needed = GetFullPathNameW (wide.c_str(), 0, nullptr, nullptr);
+
+    if (needed == 0)
+        return;
+
+    std::wstring pattern (needed, L'\0');
+    const auto length = GetFullPathNameW (wide.c_str(), needed, &pattern[0], nullptr);
+
+    if (length == 0 || length >= needed)
+        return;
+
+    pattern.resize (length);
+
+    const auto last = pattern.back();
+
+    if (last != L'\\' && last != L'/' && last != L':')
+        pattern += L'\\';
+
+    pattern += L'*';
+
+    auto opened = std::make_unique<State>();
+    opened->search = FindFirstFileExW (pattern.c_str(), FindExInfoStandard, &opened->found, FindExSearchNameMatch, nullptr, 0);
+
+    if (opened->search == INVALID_HANDLE_VALUE)
+        return;
+
+    opened->hasFound = true;
+    state = std::move (opened);
+}
+
+DirectoryReader::~DirectoryReader() = default;
+
+bool DirectoryReader::isOpen() const noexcept
+{
+    return state != nullptr;
+}
+
+bool DirectoryReader::readNext (DirectoryEntry& entry)
+{
+    if (state == nullptr || ! state->hasFound)
+        return false;
+
+    const auto& found = state->found;
+    const auto attributes = found.dwFileAttributes;
+
+    if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0)
+        entry.kind = EntryKind::other;
+    else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        entry.kind = EntryKind::folder;
+    else
+        entry.kind = EntryKind::file;
+
+    // The long name, else the short 8.3 name; an entry with neither is skipped.
+    if (! toUtf8 (found.cFileName, entry.name)
+        && (found.cAlternateFileName[0] == L'\0' || ! toUtf8 (found.cAlternateFileName, entry.name)))
+    {
+        entry.name.clear();
+        entry.kind = EntryKind::other;
+    }
+
+    state->hasFound = FindNextFileW (state->search, &state->found) != 0;
+
+    if (! state->hasFound)
+    {
+        FindClose (state->search);
+        state->search = INVALID_HANDLE_VALUE;
+    }
+
+    return true;
+}
+
+//==============================================================================
+std::string getFolderIdentity (const std::string& folderPath)
+{
+    std::wstring wide;
+
+    if (folderPath.empty() || ! toWide (folderPath, wide))
+        return {};
+
+    // Access 0 only queries attributes; backup semantics are needed to open a folder.
+    const auto handle = CreateFileW (wide.c_str(),
+                                     0,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr,
+                                     OPEN_EXISTING,
+                                     FILE_FLAG_BACKUP_SEMANTICS,
+                                     nullptr);
+
+    if (handle == INVALID_HANDLE_VALUE)
+        return {};
+
+    BY_HANDLE_FILE_INFORMATION info {};
+    const auto ok = GetFileInformationByHandle (handle, &info) != 0;
+    CloseHandle (handle);
+
+    if (! ok || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return {};
+
+    return std::to_string (info.dwVolumeSerialNumber) + ":" + std::to_string (info.nFileIndexHigh) + ":"
+           + std::to_string (info.nFileIndexLow);
+}
+
+bool isFolderOrInaccessible (const std::string& path)
+{
+    // A failed query returns INVALID_FILE_ATTRIBUTES, all bits set, the folder bit among them.
+    return (attributesOf (path) & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool isRegularFile (const std::string& path)
+{
+    const auto attributes = attributesOf (path);
+    return attributes != INVALID_FILE_ATTRIBUTES
+           && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+std::filesystem::path toNativePath (const std::string& path)
+{
+    std::wstring wide;
+    return toWide (path, wide) ? std::filesystem::path (wide) : std::filesystem::path();
+}
+
+bool replaceFile (const std::string& sourcePath, const std::string& targetPath)
+{
+    std::wstring source, target;
+
+    if (! toWide (sourcePath, source) || ! toWide (targetPath, target) || source.empty() || target.empty())
+        return false;
+
+    return MoveFileExW (source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+void removeFile (const std::string& path)
+{
+    std::wstring wide;
+
+    if (! path.empty() && toWide (path, wide))
+        DeleteFileW (wide.c_str());
+}
+
+} // namespace PresetFolderPlatform
+
+#endif

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Makes the copy of Debian's JUCE modules that the Windows cross builds compile.
+#
+#   make-juce-modules.sh SOURCE_MODULES_DIR DEST_DIR
+#
+# Two one-line changes, each checked so that a different JUCE fails loudly:
+#  - juce_win32_ComSmartPtr.h takes a legacy __uuidof path on 32-bit MinGW that
+#    does not compile with mingw-w64's headers (which provide __uuidof); the copy
+#    drops that condition. 64-bit builds never took the path.
+#  - juce_VST3Common.h copies a channel mapping (holding a std::vector) per bus
+#    and per block on the audio thread; the copy binds a reference instead.
+# The copy is remade only when the source or this script is newer than it.
+set -euo pipefail
+
+src=${1:?source modules folder}
+dest=${2:?destination folder}
+stamp="$dest/.orvanta-patched"
+
+if [[ -f "$stamp" && "$stamp" -nt "$0" && "$stamp" -nt "$src" ]]; then
+    exit 0
+fi
+
+rm -rf "$dest.tmp"
+mkdir -p "$dest.tmp"
+cp -a "$src/." "$dest.tmp/"
+
+# replace FILE OLD NEW: replaces the one line OLD (fixed string) by NEW.
+replace() {
+    local file="$dest.tmp/$1" old=$2 new=$3
+    local count
+    count=$(grep -cF -- "$old" "$file" || true)
+    if [[ "$count" != 1 ]]; then
+        echo "make-juce-modules: expected one line '$old' in $1, found $count" >&2
+        exit 1
+    fi
+    OLD="$old" NEW="$new" perl -0pi -e 's/\Q$ENV{OLD}\E/$ENV{NEW}/' "$file"
+}
+
+replace juce_core/native/juce_win32_ComSmartPtr.h \
+    '#if (JUCE_MINGW && JUCE_32BIT) || (! defined (_MSC_VER) && ! defined (__uuidof))' \
+    '#if (! defined (_MSC_VER) && ! defined (__uuidof))'
+
+replace juce_audio_processors/format_types/juce_VST3Common.h \
+    'const auto mapping = map[busIndex];' \
+    'const auto& mapping = map[busIndex];'
+
+rm -rf "$dest"
+mv "$dest.tmp" "$dest"
+touch "$stamp"

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Runs a cross-built Windows program under Wine; the cross builds' test emulator.
+#
+#   wine-run.sh PROGRAM.exe [ARGUMENTS...]
+#
+# - Uses the Wine prefix in WINEPREFIX, by default build-wine/prefix in the work tree,
+#   and makes it (wineboot) when it does not exist yet.
+# - Arguments that are absolute paths of this machine (also in --name=/path form) become
+#   Windows paths on drive Z:, which Wine maps to the root folder: Windows programs do not
+#   take "/work/..." for an absolute path.
+# - Wine's own messages are off, a crashing program exits instead of waiting in the debugger,
+#   and no Mono or Gecko installer is offered.
+# - Carriage returns are dropped from the program's standard output (Windows text mode
+#   writes CR LF), so that test listings read the same as on Linux. The exit code is the
+#   program's.
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+
+export WINEPREFIX=${WINEPREFIX:-$root/build-wine/prefix}
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe=d}
+
+if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
+    mkdir -p "$WINEPREFIX"
+    wineboot --init </dev/null >/dev/null 2>&1
+    wineserver -w
+fi
+
+# The wine server and Wine's own services (explorer, winedevice, ...) are started here,
+# detached from our output: started by the program they would inherit its standard output
+# and hold the pipe open after it ends. The server stays a while after its last client, so
+# that the next run starts fast, then ends by itself with its services. "wineserver -p"
+# exits with 0 only when it started a new server.
+if wineserver -p"${ORVANTA_WINESERVER_LINGER:-30}" </dev/null >/dev/null 2>&1; then
+    wine cmd.exe /c exit </dev/null >/dev/null 2>&1
+fi
+
+to_windows() {
+    local path=$1
+    printf 'Z:%s' "${path//\//\\}"
+}
+
+args=()
+for arg in "$@"; do
+    if [[ "$arg" == /* && -e "$(dirname "$arg")" ]]; then
+        args+=("$(to_windows "$arg")")
+    elif [[ "$arg" =~ ^(--?[A-Za-z0-9_-]+=)(/.*)$ && -e "$(dirname "${BASH_REMATCH[2]}")" ]]; then
+        args+=("${BASH_REMATCH[1]}$(to_windows "${BASH_REMATCH[2]}")")
+    else
+        args+=("$arg")
+    fi
+done
+
+wine "${args[@]}" | tr -d '\r'
+exit "${PIPESTATUS[0]}"

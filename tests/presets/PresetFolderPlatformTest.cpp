@@ -1,0 +1,141 @@
+#include "PresetTestSupport.h"
+#include "platform/PresetFolderPlatform.h"
+
+#if ! defined(_WIN32)
+    #include <sys/stat.h>
+#endif
+
+using namespace PresetTestSupport;
+namespace Platform = PresetFolderPlatform;
+
+namespace
+{
+std::map<std::string, Platform::EntryKind> readAll (const juce::File& folder)
+{
+    std::map<std::string, Platform::EntryKind> entries;
+    Platform::DirectoryReader reader (pathOf (folder));
+    Platform::DirectoryEntry entry;
+
+    while (reader.readNext (entry))
+        entries[entry.name] = entry.kind;
+
+    return entries;
+}
+} // namespace
+
+using PresetFolderPlatformTest = PresetFixture;
+
+TEST_F (PresetFolderPlatformTest, AllUsersFolderIsTheSystemsCommonApplicationDataFolder)
+{
+    const auto expected = juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory);
+    EXPECT_EQ (Platform::getAllUsersDataFolder(), pathOf (expected));
+    EXPECT_FALSE (Platform::getAllUsersDataFolder().empty());
+}
+
+TEST_F (PresetFolderPlatformTest, ReaderOpensOnlyFolders)
+{
+    writeBytes (folder.getChildFile ("file.qnt2"), "x");
+
+    for (const auto& path : { std::string(), pathOf (folder.getChildFile ("missing")),
+                              pathOf (folder.getChildFile ("file.qnt2")) })
+    {
+        Platform::DirectoryReader reader (path);
+        Platform::DirectoryEntry entry;
+        EXPECT_FALSE (reader.isOpen()) << path;
+        EXPECT_FALSE (reader.readNext (entry)) << path;
+    }
+
+    Platform::DirectoryReader empty (pathOf (folder));
+    EXPECT_TRUE (empty.isOpen());
+}
+
+TEST_F (PresetFolderPlatformTest, EntryKindsAndFileTests)
+{
+    using Kind = Platform::EntryKind;
+    writeBytes (folder.getChildFile ("file"), "x");
+    folder.getChildFile ("folder").createDirectory();
+
+    struct Row
+    {
+        std::string name;
+        Kind kind;
+        bool regularFile;
+        bool folderOrInaccessible;
+    };
+
+    std::vector<Row> rows { { "file", Kind::file, true, false }, { "folder", Kind::folder, false, true } };
+
+#if ! defined(_WIN32)
+    namespace fs = std::filesystem;
+    ASSERT_EQ (::mkfifo (pathOf (folder.getChildFile ("fifo")).c_str(), 0644), 0);
+    fs::create_symlink ("file", fsPathOf (folder.getChildFile ("linkToFile")));
+    fs::create_directory_symlink ("folder", fsPathOf (folder.getChildFile ("linkToFolder")));
+    fs::create_symlink ("nowhere", fsPathOf (folder.getChildFile ("dangling")));
+
+    rows.push_back ({ "fifo", Kind::other, false, false });
+    rows.push_back ({ "linkToFile", Kind::file, true, false });
+    rows.push_back ({ "linkToFolder", Kind::folder, false, true });
+    rows.push_back ({ "dangling", Kind::other, false, true });
+#endif
+
+    auto entries = readAll (folder);
+
+#if defined(_WIN32)
+    // The Windows search reports "." and ".." like any folder; the walk skips them by name.
+    EXPECT_EQ (entries["."], Kind::folder);
+    EXPECT_EQ (entries[".."], Kind::folder);
+    entries.erase (".");
+    entries.erase ("..");
+#endif
+
+    EXPECT_EQ (entries.size(), rows.size());
+
+    for (const auto& row : rows)
+    {
+        const auto path = pathOf (folder.getChildFile (row.name));
+        ASSERT_EQ (entries.count (row.name), 1u) << row.name;
+        EXPECT_EQ (entries[row.name], row.kind) << row.name;
+        EXPECT_EQ (Platform::isRegularFile (path), row.regularFile) << row.name;
+        EXPECT_EQ (Platform::isFolderOrInaccessible (path), row.folderOrInaccessible) << row.name;
+    }
+
+    EXPECT_FALSE (Platform::isRegularFile (pathOf (folder.getChildFile ("missing"))));
+    EXPECT_TRUE (Platform::isFolderOrInaccessible (pathOf (folder.getChildFile ("missing"))));
+    EXPECT_FALSE (Platform::isRegularFile (""));
+    EXPECT_TRUE (Platform::isFolderOrInaccessible (""));
+}
+
+TEST_F (PresetFolderPlatformTest, FolderIdentityNamesTheFolderNotThePath)
+{
+    const auto a = folder.getChildFile ("a");
+    const auto b = folder.getChildFile ("b");
+    a.createDirectory();
+    b.createDirectory();
+
+    const auto identityOfA = Platform::getFolderIdentity (pathOf (a));
+    EXPECT_FALSE (identityOfA.empty());
+    EXPECT_NE (identityOfA, Platform::getFolderIdentity (pathOf (b)));
+    EXPECT_EQ (identityOfA, Platform::getFolderIdentity (pathOf (b) + "/../a"));
+    EXPECT_EQ (Platform::getFolderIdentity (pathOf (folder.getChildFile ("missing"))), "");
+
+    writeBytes (folder.getChildFile ("file"), "x");
+    EXPECT_EQ (Platform::getFolderIdentity (pathOf (folder.getChildFile ("file"))), "");
+}
+
+TEST_F (PresetFolderPlatformTest, ReplaceFileReplacesTheTargetOrLeavesIt)
+{
+    const auto source = folder.getChildFile ("new");
+    const auto target = folder.getChildFile ("old");
+    writeBytes (source, "new contents");
+    writeBytes (target, "old contents");
+
+    EXPECT_TRUE (Platform::replaceFile (pathOf (source), pathOf (target)));
+    EXPECT_EQ (readBytes (target), "new contents");
+    EXPECT_FALSE (source.exists());
+
+    EXPECT_FALSE (Platform::replaceFile (pathOf (source), pathOf (target)));
+    EXPECT_EQ (readBytes (target), "new contents");
+
+    Platform::removeFile (pathOf (target));
+    EXPECT_FALSE (target.exists());
+}

@@ -1,0 +1,702 @@
+#include "PresetTestSupport.h"
+
+#include <clocale>
+#include <locale>
+#include <sstream>
+#include <streambuf>
+
+#if ! defined(_WIN32)
+    #include <sys/stat.h>
+#endif
+
+using namespace PresetTestSupport;
+using Access = PresetManagerTestAccess;
+
+namespace
+{
+const juce::String notAPresetMessage = "Error|This is not a Orvanta Dravel preset!";
+
+/** A numeric punctuation that a host in a German locale might install process-wide. */
+struct CommaDecimalPoint : std::numpunct<char>
+{
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+class ScopedGlobalLocale
+{
+public:
+    explicit ScopedGlobalLocale (const std::locale& locale) : previous (std::locale::global (locale)) {}
+    ~ScopedGlobalLocale() { std::locale::global (previous); }
+
+private:
+    std::locale previous;
+};
+
+/** Records the normalised values the host is told. */
+struct HostNotifications : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float newValue) override
+    {
+        values.push_back (newValue);
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    std::vector<float> values;
+};
+
+/** An input that never ends and never breaks a line. */
+struct EndlessLine : std::streambuf
+{
+    EndlessLine() { setg (buffer, buffer, buffer + sizeof (buffer)); }
+
+    int_type underflow() override
+    {
+        setg (buffer, buffer, buffer + sizeof (buffer));
+        return traits_type::to_int_type (buffer[0]);
+    }
+
+    char buffer[4096] = { 'O' };
+};
+} // namespace
+
+//==============================================================================
+// The preset folder
+
+TEST_F (PresetFixture, DefaultFolderIsTheMakerAndProductFolderUnderTheAllUsersFolder)
+{
+    const PresetManager manager (&processor.parameters, "Orvanta Dravel", "QNT", "qnt2");
+
+    const auto allUsers = juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory);
+    const auto expected = allUsers.getChildFile ("QNT").getChildFile ("presets").getChildFile ("Orvanta Dravel");
+
+    EXPECT_EQ (Access::folder (manager), pathOf (expected));
+#if ! defined(_WIN32)
+    EXPECT_EQ (Access::folder (manager), "/opt/QNT/presets/Orvanta Dravel");
+#endif
+    EXPECT_EQ (manager.getCurrentPresetName(), "Default");
+}
+
+TEST_F (PresetFixture, MissingFolderGivesAnEmptyListAndSteppingDoesNothing)
+{
+    auto manager = makeManager (folder.getChildFile ("missing"));
+
+    EXPECT_TRUE (Access::list (*manager).empty());
+    setValues (markers);
+    manager->loadNextPreset();
+    manager->loadPreviousPreset();
+
+    expectValues (markers);
+    EXPECT_EQ (manager->getCurrentPresetName(), "Default");
+    EXPECT_EQ (Access::currentPath (*manager), "");
+}
+
+//==============================================================================
+// Preset names and the extension test
+
+TEST_F (PresetFixture, PresetNamesAndExtensionTest)
+{
+    const auto manager = makeManager();
+
+    const std::vector<std::pair<std::string, std::string>> names {
+        { "F/Bass/Deep.qnt2", "Deep" }, { "F\\My.Lead.qnt2", "My.Lead" }, { "Deep.qnt2", "Deep" },
+        { "F/abqnt2", "a" },           { "A\\B/C.D.qnt2", "C.D" },       { "F/xqnt2", "" },
+        { "xqnt2", "" },               { "qnt2", "" },                    { "", "" },
+    };
+
+    for (const auto& [path, name] : names)
+        EXPECT_EQ (Access::presetName (*manager, path), name) << path;
+
+    const std::vector<std::pair<std::string, bool>> extensions {
+        { "Deep.qnt2", true },      { "Deepqnt2", true }, { "qnt2", true },  { "Deep.QNT2", false },
+        { "Deep.qnt2.bak", false }, { "x.qnt", false },   { "a.q", false }, { "", false },
+    };
+
+    for (const auto& [name, isPreset] : extensions)
+        EXPECT_EQ (Access::hasExtension (*manager, name), isPreset) << name;
+}
+
+//==============================================================================
+// Listing and stepping
+
+class PresetListTest : public PresetFixture
+{
+protected:
+    void SetUp() override
+    {
+        PresetFixture::SetUp();
+
+        // Each preset sets a Mix of its own, so a test sees which file was loaded.
+        int mix = 11;
+        for (const auto* name : { "B.qnt2", "a.qnt2", "Sub/c.qnt2", "abqnt2", "Old.qnt2/inner.qnt2",
+                                  ".hidden.qnt2", "qnt2", "xqnt2" })
+        {
+            mixOf[name] = static_cast<float> (mix);
+            writeBytes (folder.getChildFile (name), mixPreset (mix++));
+        }
+
+        for (const auto* name : { "x.QNT2", "x.qnt2.txt", "x.qnt", "a.q" })
+            writeBytes (folder.getChildFile (name), mixPreset (99));
+
+#if ! defined(_WIN32)
+        namespace fs = std::filesystem;
+        std::error_code error;
+        fs::create_directory_symlink ("..", fsPathOf (folder.getChildFile ("Sub/Loop")), error);
+        ASSERT_FALSE (error) << error.message();
+        ASSERT_EQ (::mkfifo (pathOf (folder.getChildFile ("pipe.qnt2")).c_str(), 0644), 0);
+        writeBytes (folder.getChildFile ("Locked/d.qnt2"), mixPreset (98));
+        fs::permissions (fsPathOf (folder.getChildFile ("Locked")), fs::perms::none, error);
+#endif
+    }
+
+    /** The relative paths the walk lists, in the platform's order of entries. */
+    static std::vector<std::string> expectedOrder()
+    {
+#if defined(_WIN32)
+        // The file system's order: names compared without regard to case.
+        return { ".hidden.qnt2", "a.qnt2", "abqnt2", "B.qnt2", "Old.qnt2/inner.qnt2",
+                 "qnt2",         "Sub/c.qnt2", "xqnt2" };
+#else
+        // Byte order of the names in each folder.
+        return { ".hidden.qnt2", "B.qnt2", "Old.qnt2/inner.qnt2", "Sub/c.qnt2", "a.qnt2",
+                 "abqnt2",       "qnt2",   "xqnt2" };
+#endif
+    }
+
+    std::vector<std::string> expectedPaths() const
+    {
+        std::vector<std::string> paths;
+        for (const auto& name : expectedOrder())
+            paths.push_back (pathOf (folder) + "/" + name);
+        return paths;
+    }
+
+    std::unique_ptr<PresetManager> makeListedManager()
+    {
+#if defined(__linux__)
+        // The walk runs in the constructor; as an ordinary user the locked folder is unreadable.
+        ScopedUnprivilegedFileAccess unprivileged;
+        if (! unprivileged.isEffective())
+            ADD_FAILURE() << "could not drop file-access privileges";
+        return makeManager();
+#else
+        return makeManager();
+#endif
+    }
+
+    std::map<std::string, float> mixOf;
+};
+
+TEST_F (PresetListTest, ListsPresetFilesDepthFirstInThePlatformsOrder)
+{
+    const auto manager = makeListedManager();
+
+    // Not listed: other cases and suffixes, the folder Old.qnt2 itself (walked into), the FIFO,
+    // the unreadable folder's file, and nothing twice through the link back to the top.
+    EXPECT_EQ (Access::list (*manager), expectedPaths());
+    EXPECT_EQ (manager->getCurrentPresetName(), "Default");
+}
+
+TEST_F (PresetListTest, NextAndPreviousVisitEveryEntryAndWrapAround)
+{
+    const auto manager = makeListedManager();
+    const auto order = expectedOrder();
+    const auto count = static_cast<int> (order.size());
+
+    // Twice round, so both wrap-arounds are crossed; the neighbours a.qnt2 and abqnt2 share the
+    // name "a" and must not hold "next" on the second of them.
+    for (int i = 0; i < 2 * count; ++i)
+    {
+        manager->loadNextPreset();
+        const auto& expected = order[static_cast<std::size_t> (i % count)];
+        EXPECT_EQ (Access::currentPath (*manager), pathOf (folder) + "/" + expected) << i;
+        EXPECT_EQ (value ("mixId"), mixOf[expected]) << expected;
+    }
+
+    for (int i = 2 * count - 2; i >= 0; --i)
+    {
+        manager->loadPreviousPreset();
+        const auto& expected = order[static_cast<std::size_t> (i % count)];
+        EXPECT_EQ (Access::currentPath (*manager), pathOf (folder) + "/" + expected) << i;
+        EXPECT_EQ (value ("mixId"), mixOf[expected]) << expected;
+    }
+
+    EXPECT_TRUE (messages.empty());
+}
+
+TEST_F (PresetListTest, PreviousWithNoCurrentPresetLoadsTheLastEntry)
+{
+    const auto manager = makeListedManager();
+    manager->loadPreviousPreset();
+    EXPECT_EQ (Access::currentPath (*manager), expectedPaths().back());
+    EXPECT_EQ (manager->getCurrentPresetName(), "");
+}
+
+TEST_F (PresetListTest, AFileDeletedAfterListingLoadsNothingAndSteppingGoesOn)
+{
+    const auto manager = makeListedManager();
+    const auto paths = expectedPaths();
+    ASSERT_TRUE (juce::File (paths[1]).deleteFile());
+
+    manager->loadNextPreset();
+    EXPECT_EQ (manager->getCurrentPresetName(), ".hidden");
+    setValues (markers);
+
+    manager->loadNextPreset();
+    EXPECT_EQ (Access::currentPath (*manager), paths[1]);
+    EXPECT_EQ (manager->getCurrentPresetName(), ".hidden");
+    expectValues (markers);
+    EXPECT_TRUE (messages.empty());
+
+    manager->loadNextPreset();
+    EXPECT_EQ (Access::currentPath (*manager), paths[2]);
+    EXPECT_EQ (manager->getCurrentPresetName(), "inner");
+}
+
+TEST_F (PresetListTest, APresetFromElsewhereStepsOnFromTheFirstListedPresetOfItsName)
+{
+    const auto manager = makeListedManager();
+    const auto outside = folder.getSiblingFile (folder.getFileName() + "-outside");
+    writeBytes (outside.getChildFile ("a.qnt2"), mixPreset (5));
+    writeBytes (outside.getChildFile ("Unlisted.qnt2"), mixPreset (6));
+
+    loadWithDialog (*manager, outside.getChildFile ("Unlisted.qnt2"));
+    EXPECT_EQ (manager->getCurrentPresetName(), "Unlisted");
+    manager->loadNextPreset();
+    EXPECT_EQ (Access::currentPath (*manager), pathOf (outside.getChildFile ("Unlisted.qnt2")));
+    EXPECT_EQ (value ("mixId"), 6.0f);
+
+    loadWithDialog (*manager, outside.getChildFile ("a.qnt2"));
+    manager->loadNextPreset();
+    const auto paths = expectedPaths();
+    const auto firstA = std::find (paths.begin(), paths.end(), pathOf (folder) + "/a.qnt2");
+    ASSERT_NE (firstA, paths.end());
+    EXPECT_EQ (Access::currentPath (*manager), *std::next (firstA));
+
+    outside.deleteRecursively();
+}
+
+TEST_F (PresetFixture, OneEntryListReloadsThatEntryBothWays)
+{
+    writeBytes (folder.getChildFile ("Only.qnt2"), mixPreset (42));
+    const auto manager = makeManager();
+
+    for (const bool forwards : { true, false, true })
+    {
+        setValues (markers);
+        forwards ? manager->loadNextPreset() : manager->loadPreviousPreset();
+        EXPECT_EQ (value ("mixId"), 42.0f);
+        EXPECT_EQ (manager->getCurrentPresetName(), "Only");
+    }
+}
+
+TEST_F (PresetFixture, NonAsciiNamesAreListedLoadedAndSavedAsUtf8)
+{
+    const auto sub = folder.getChildFile (juce::CharPointer_UTF8 ("Gr\xc3\xbcn"));
+    writeBytes (sub.getChildFile (juce::CharPointer_UTF8 ("S\xc3\xbc\xc3\x9f.qnt2")), mixPreset (33));
+    auto manager = makeManager();
+
+    ASSERT_EQ (Access::list (*manager).size(), 1u);
+    EXPECT_EQ (Access::list (*manager)[0], pathOf (folder) + "/Gr\xc3\xbcn/S\xc3\xbc\xc3\x9f.qnt2");
+    manager->loadNextPreset();
+    EXPECT_EQ (value ("mixId"), 33.0f);
+    EXPECT_EQ (manager->getCurrentPresetName(), "S\xc3\xbc\xc3\x9f");
+
+    const auto saved = sub.getChildFile (juce::CharPointer_UTF8 ("\xc3\x89t\xc3\xa9.qnt2"));
+    saveWithDialog (*manager, saved);
+    EXPECT_TRUE (saved.existsAsFile());
+    EXPECT_EQ (manager->getCurrentPresetName(), "\xc3\x89t\xc3\xa9");
+    EXPECT_EQ (Access::list (*manager).size(), 2u);
+}
+
+//==============================================================================
+// Writing preset files
+
+class PresetGoldenTest : public PresetFixture, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P (PresetGoldenTest, DefaultPresetBytesAndRoundTripWhateverTheGlobalLocale)
+{
+    std::unique_ptr<ScopedGlobalLocale> locale;
+    if (GetParam())
+        locale = std::make_unique<ScopedGlobalLocale> (std::locale (std::locale::classic(), new CommaDecimalPoint));
+
+    auto manager = makeManager();
+    const auto file = folder.getChildFile ("Golden.qnt2");
+    saveWithDialog (*manager, file);
+
+    EXPECT_EQ (readBytes (file), defaultPresetBytes);
+    EXPECT_EQ (manager->getCurrentPresetName(), "Golden");
+    EXPECT_EQ (Access::list (*manager), std::vector<std::string> { pathOf (folder) + "/Golden.qnt2" });
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"),
+               1)
+        << "a temporary file was left behind";
+
+    // Saved with other values and loaded again: the whole-number parameters exactly, the
+    // frequencies to the six digits of their normalised values.
+    setValues (markers);
+    saveWithDialog (*manager, file);
+    setValues (defaults);
+    manager->loadNextPreset();
+    expectValues (markers);
+    EXPECT_TRUE (messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P (Locales,
+                          PresetGoldenTest,
+                          ::testing::Bool(),
+                          [] (const ::testing::TestParamInfo<bool>& info) {
+                              return info.param ? "CommaLocale" : "ClassicLocale";
+                          });
+
+TEST_F (PresetFixture, SavingOverAPresetReplacesItAndAddsNoExtension)
+{
+    const auto file = folder.getChildFile ("Plain");
+    writeBytes (file, "old contents");
+    auto manager = makeManager();
+
+    saveWithDialog (*manager, file);
+
+    EXPECT_EQ (readBytes (file), defaultPresetBytes);
+    EXPECT_FALSE (folder.getChildFile ("Plain.qnt2").exists());
+    EXPECT_EQ (manager->getCurrentPresetName(), ""); // four characters and a dot taken off "Plain"
+}
+
+TEST_F (PresetFixture, AFailedSaveKeepsTheOldFileTheNameAndTheList)
+{
+    writeBytes (folder.getChildFile ("Listed.qnt2"), mixPreset (20));
+    const auto readOnly = folder.getChildFile ("ReadOnly");
+    const auto old = readOnly.getChildFile ("Old.qnt2");
+    writeBytes (old, mixPreset (21));
+
+    auto manager = makeManager();
+    manager->loadNextPreset();
+    ASSERT_EQ (manager->getCurrentPresetName(), "Listed");
+    const auto listBefore = Access::list (*manager);
+
+    // Into a folder that does not exist: the file cannot be created.
+    const auto missing = folder.getChildFile ("Missing/New.qnt2");
+    saveWithDialog (*manager, missing);
+    EXPECT_FALSE (missing.exists());
+    EXPECT_EQ (Access::currentPath (*manager), pathOf (missing));
+    EXPECT_EQ (manager->getCurrentPresetName(), "Listed");
+
+#if defined(__linux__)
+    // Over a file in a folder this user cannot write to.
+    std::filesystem::permissions (fsPathOf (readOnly), std::filesystem::perms (0555));
+    {
+        ScopedUnprivilegedFileAccess unprivileged;
+        ASSERT_TRUE (unprivileged.isEffective());
+        saveWithDialog (*manager, old);
+    }
+    EXPECT_EQ (readBytes (old), mixPreset (21));
+    EXPECT_EQ (Access::currentPath (*manager), pathOf (old));
+    EXPECT_EQ (manager->getCurrentPresetName(), "Listed");
+    EXPECT_EQ (readOnly.getNumberOfChildFiles (juce::File::findFiles, "*"), 1);
+#endif
+
+    EXPECT_EQ (Access::list (*manager), listBefore);
+}
+
+//==============================================================================
+// Reading preset files
+
+struct ReadCase
+{
+    const char* name;
+    std::string bytes;
+    bool accepted;                        // false: the message box and nothing changed
+    std::map<std::string, float> expected; // values after the load; the rest keep the markers
+};
+
+std::string entries (const std::vector<std::pair<std::string, std::string>>& lines)
+{
+    std::string text;
+    for (const auto& [id, value] : lines)
+        text += id + "\r\n" + value + "\r\n";
+    return text;
+}
+
+std::map<std::string, float> withDefaultsFrom (std::size_t position, std::map<std::string, float> values = {})
+{
+    for (auto i = position; i < parameterIds.size(); ++i)
+        values[parameterIds[i]] = defaults.at (parameterIds[i]);
+    return values;
+}
+
+const std::vector<std::pair<std::string, std::string>> nineEntries {
+    { "powerId", "1" },     { "mixId", "0.6" },     { "speedId", "0.61" },
+    { "depthId", "0.62" },  { "freqLoId", "0" },    { "freqHiId", "1" },
+    { "freqModeId", "0" },  { "driveId", "0.63" },  { "muteSourceId", "0" },
+};
+
+const std::map<std::string, float> nineValues { { "powerId", 1.0f },     { "mixId", 60.0f },
+                                                { "speedId", 61.0f },    { "depthId", 62.0f },
+                                                { "freqLoId", 20.0f },   { "freqHiId", 20000.0f },
+                                                { "freqModeId", 0.0f },  { "driveId", 63.0f },
+                                                { "muteSourceId", 0.0f } };
+
+std::string replaceAll (std::string text, const std::string& from, const std::string& to)
+{
+    for (auto at = text.find (from); at != std::string::npos; at = text.find (from, at + to.size()))
+        text.replace (at, from.size(), to);
+    return text;
+}
+
+const std::string header = "Orvanta Dravel\r\n";
+
+std::vector<ReadCase> readCases()
+{
+    return {
+        { "CrLf", defaultPresetBytes, true, defaults },
+        { "BareLf", replaceAll (defaultPresetBytes, "\r\n", "\n"), true, defaults },
+        { "NoFinalLineEnd", header + "9\r\n" + entries (nineEntries).substr (0, entries (nineEntries).size() - 2), true, nineValues },
+        { "FirstLineOtherCase", "orvanta dravel\r\n" + defaultPresetBytes.substr (16), false, {} },
+        { "FirstLineTrailingBlank", "Orvanta Dravel \r\n" + defaultPresetBytes.substr (16), false, {} },
+        { "FirstLineByteOrderMark", "\xEF\xBB\xBF" + defaultPresetBytes, false, {} },
+        { "FirstLineOfAnotherProduct", "Other Product\r\n" + defaultPresetBytes.substr (16), false, {} },
+        { "EmptyFile", "", false, {} },
+        { "FirstLineWithoutBreak", std::string (10'000'000, 'O'), false, {} },
+        { "FirstLineUpToNul", std::string ("Orvanta Dravel\0junk\r\n", 21) + "9\r\n" + entries (nineEntries), true, nineValues },
+        { "OnlyTheProductName", header, true, defaults },
+        { "CountZeroReadsNoEntry", header + "0\r\n" + entries (nineEntries), true, defaults },
+        { "CountNotANumber", header + "x\r\n" + entries (nineEntries), true, defaults },
+        { "CountNegative", header + "-5\r\n" + entries (nineEntries), true, defaults },
+        { "CountWithBlanksAndSign", header + "  +9 presets\r\n" + entries (nineEntries), true, nineValues },
+        { "CountTooLargeForInt", header + "99999999999\r\n" + entries (nineEntries) + entries ({ { "mixId", "0.9" } }), true, nineValues },
+        { "CountTwoResetsTheRest", header + "2\r\n" + entries ({ { "driveId", "0.9" }, { "mixId", "0.8" } }), true,
+          withDefaultsFrom (2, { { "mixId", 80.0f } }) },
+        { "CountNineWithFiveEntries", header + "9\r\n" + entries ({ { "powerId", "1" }, { "mixId", "0.6" }, { "speedId", "0.61" }, { "depthId", "0.62" }, { "freqLoId", "0" } }), true,
+          { { "powerId", 1.0f }, { "mixId", 60.0f }, { "speedId", 61.0f }, { "depthId", 62.0f }, { "freqLoId", 20.0f } } },
+        { "CountTwelveAppliesNineLaterDuplicateWins",
+          header + "12\r\n" + entries ({ { "mixId", "0.1" }, { "speedId", "0.61" }, { "mixId", "0.6" }, { "depthId", "0.62" }, { "driveId", "0.63" }, { "powerId", "1" }, { "freqModeId", "0" }, { "muteSourceId", "0" }, { "freqLoId", "0" }, { "freqHiId", "1" }, { "mixId", "0.9" }, { "driveId", "0.9" } }),
+          true,
+          { { "powerId", 1.0f }, { "mixId", 60.0f }, { "speedId", 61.0f }, { "depthId", 62.0f }, { "freqLoId", 20.0f }, { "freqModeId", 0.0f }, { "driveId", 63.0f }, { "muteSourceId", 0.0f } } },
+        { "UnknownAndEmptyIdsAreSkipped", header + "3\r\n" + entries ({ { "volumeId", "0.9" }, { "MixId", "0.9" }, { "", "0.9" } }), true, withDefaultsFrom (3) },
+        { "TenMegabyteLineWithoutBreak", header + "9\r\n" + std::string (10'000'000, '5'), true, {} },
+    };
+}
+
+class PresetReadTest : public PresetFixture, public ::testing::WithParamInterface<ReadCase>
+{
+};
+
+TEST_P (PresetReadTest, LoadsOrRejectsTheFile)
+{
+    const auto& readCase = GetParam();
+    const auto file = folder.getChildFile ("Case.qnt2");
+    writeBytes (file, readCase.bytes);
+    auto manager = makeManager (folder.getChildFile ("empty"));
+    setValues (markers);
+
+    loadWithDialog (*manager, file);
+
+    auto expected = markers;
+    for (const auto& [id, wanted] : readCase.expected)
+        expected[id] = wanted;
+
+    expectValues (expected);
+    EXPECT_EQ (Access::currentPath (*manager), pathOf (file));
+
+    if (readCase.accepted)
+    {
+        EXPECT_TRUE (messages.empty());
+        EXPECT_EQ (manager->getCurrentPresetName(), "Case");
+    }
+    else
+    {
+        EXPECT_EQ (messages, std::vector<juce::String> { notAPresetMessage });
+        EXPECT_EQ (manager->getCurrentPresetName(), "Default");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Files,
+                          PresetReadTest,
+                          ::testing::ValuesIn (readCases()),
+                          [] (const ::testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
+
+TEST_F (PresetFixture, ValueLinesReadAsLocaleFreeNumbersClampedToTheRange)
+{
+    const ScopedGlobalLocale locale (std::locale (std::locale::classic(), new CommaDecimalPoint));
+    auto manager = makeManager();
+    HostNotifications host;
+    processor.addListener (&host);
+
+    const std::vector<std::pair<std::string, float>> cases {
+        { "0.5", 50.0f },   { "5e-1", 50.0f },  { "  0.25", 25.0f }, { ".5", 50.0f },
+        { "+0.5", 50.0f },  { "0,5", 0.0f },    { "0.5x", 50.0f },   { "x0.5", 0.0f },
+        { "", 0.0f },       { "nan", 0.0f },    { "-nan", 0.0f },    { "inf", 0.0f },
+        { "-inf", 0.0f },   { "1e400", 100.0f }, { "-1e400", 0.0f }, { "1e-400", 0.0f },
+        { "7", 100.0f },    { "-0.5", 0.0f },   { "0.0000000000000000000000000000000000000000000001", 0.0f },
+        { std::string (100, '9'), 100.0f },
+    };
+
+    for (const auto& [text, mix] : cases)
+    {
+        processor.parameters.setValue ("mixId", 33.0f);
+        host.values.clear();
+
+        std::istringstream in (header + "9\r\nmixId\r\n" + text + "\r\n");
+        Access::read (*manager, in, "Values.qnt2");
+
+        EXPECT_EQ (value ("mixId"), mix) << '"' << text << '"';
+        for (const auto told : host.values)
+            EXPECT_TRUE (told >= 0.0f && told <= 1.0f) << '"' << text << "\" told the host " << told;
+    }
+
+    processor.removeListener (&host);
+}
+
+TEST_F (PresetFixture, AFirstLineThatNeverEndsIsRejectedWithoutReadingIt)
+{
+    auto manager = makeManager();
+    EndlessLine endless;
+    std::istream in (&endless);
+
+    Access::read (*manager, in, "Endless.qnt2");
+
+    EXPECT_EQ (messages, std::vector<juce::String> { notAPresetMessage });
+}
+
+//==============================================================================
+// The dialogs
+
+TEST_F (PresetFixture, DialogsHaveTheirTitlesFlagsAndFolder)
+{
+    auto manager = makeManager();
+    int done = 0;
+
+    manager->loadPresetWithDialog ([&done] { ++done; });
+    ASSERT_EQ (dialogs.size(), 1u);
+    EXPECT_EQ (dialogs[0].title, "Load preset");
+    EXPECT_EQ (dialogs[0].flags,
+               juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles);
+    EXPECT_EQ (dialogs[0].flags, 5);
+    EXPECT_EQ (dialogs[0].initialFolder, folder);
+    answerDialog ({});
+
+    manager->savePresetWithDialog ([&done] { ++done; });
+    ASSERT_EQ (dialogs.size(), 2u);
+    EXPECT_EQ (dialogs[1].title, "Save preset");
+    EXPECT_EQ (dialogs[1].flags, 0x86);
+    EXPECT_EQ (dialogs[1].initialFolder, folder);
+    answerDialog ({});
+
+    // Cancelled dialogs change nothing, and still report that they are done.
+    EXPECT_EQ (done, 2);
+    EXPECT_EQ (manager->getCurrentPresetName(), "Default");
+    EXPECT_EQ (Access::currentPath (*manager), "");
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 0);
+}
+
+TEST_F (PresetFixture, ASecondRequestWhileADialogIsOpenDoesNothing)
+{
+    auto manager = makeManager();
+    int firstDone = 0, secondDone = 0;
+
+    manager->savePresetWithDialog ([&firstDone] { ++firstDone; });
+    EXPECT_TRUE (manager->isDialogOpen());
+    manager->savePresetWithDialog ([&secondDone] { ++secondDone; });
+    manager->loadPresetWithDialog ([&secondDone] { ++secondDone; });
+    EXPECT_EQ (dialogs.size(), 1u);
+
+    const auto file = folder.getChildFile ("Once.qnt2");
+    answerDialog (file);
+    answerDialog (folder.getChildFile ("Twice.qnt2")); // a second answer to the same dialog
+
+    EXPECT_FALSE (manager->isDialogOpen());
+    EXPECT_EQ (firstDone, 1);
+    EXPECT_EQ (secondDone, 0);
+    EXPECT_TRUE (file.existsAsFile());
+    EXPECT_FALSE (folder.getChildFile ("Twice.qnt2").exists());
+
+    manager->loadPresetWithDialog();
+    EXPECT_EQ (dialogs.size(), 2u);
+}
+
+TEST_F (PresetFixture, ADialogAnsweredAfterTheManagerIsGoneDoesNothing)
+{
+    const auto file = folder.getChildFile ("Late.qnt2");
+    writeBytes (file, mixPreset (44));
+    bool done = false;
+
+    auto manager = makeManager();
+    manager->loadPresetWithDialog ([&done] { done = true; });
+    manager->savePresetWithDialog(); // ignored: the load dialog is open
+    manager.reset();
+
+    setValues (markers);
+    answerDialog (file);
+
+    EXPECT_FALSE (done);
+    expectValues (markers);
+}
+
+TEST_F (PresetFixture, ADialogAnsweredLaterThroughTheMessageLoopRunsItsWork)
+{
+    const auto file = folder.getChildFile ("Async.qnt2");
+    writeBytes (file, mixPreset (45));
+    auto manager = makeManager();
+    manager->setDialogLauncherForTesting (
+        [file] (const juce::String&, int, const juce::File&, std::function<void (const juce::File&)> chosen) {
+            juce::MessageManager::callAsync ([file, chosen] { chosen (file); });
+        });
+
+    bool done = false;
+    manager->loadPresetWithDialog ([&done] {
+        done = true;
+        juce::MessageManager::getInstance()->stopDispatchLoop();
+    });
+    EXPECT_TRUE (manager->isDialogOpen());
+    EXPECT_FALSE (done);
+
+    // The loop runs until the completion stops it, or a watchdog does.
+    juce::Timer::callAfterDelay (10000, [] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
+    juce::MessageManager::getInstance()->runDispatchLoop();
+
+    EXPECT_TRUE (done);
+    EXPECT_FALSE (manager->isDialogOpen());
+    EXPECT_EQ (value ("mixId"), 45.0f);
+    EXPECT_EQ (manager->getCurrentPresetName(), "Async");
+}
+
+TEST_F (PresetFixture, LoadDialogIgnoresFoldersAndMissingFilesAndRejectsForeignFiles)
+{
+    auto manager = makeManager();
+    setValues (markers);
+
+    for (const auto& ignored : { folder, folder.getChildFile ("missing.qnt2") })
+    {
+        loadWithDialog (*manager, ignored);
+        EXPECT_EQ (Access::currentPath (*manager), "") << pathOf (ignored);
+    }
+
+    const auto foreign = folder.getChildFile ("Foreign.qnt2");
+    writeBytes (foreign, "Other Product\r\n9\r\n");
+    loadWithDialog (*manager, foreign);
+    EXPECT_EQ (messages, std::vector<juce::String> { notAPresetMessage });
+    EXPECT_EQ (Access::currentPath (*manager), pathOf (foreign));
+    EXPECT_EQ (manager->getCurrentPresetName(), "Default");
+    expectValues (markers);
+}
+
+#if ! defined(_WIN32)
+TEST_F (PresetFixture, LoadDialogOpensNoFifo)
+{
+    // Opening a FIFO for reading would wait for a writer and hang the message thread.
+    const auto fifo = folder.getChildFile ("pipe.qnt2");
+    ASSERT_EQ (::mkfifo (pathOf (fifo).c_str(), 0644), 0);
+    auto manager = makeManager();
+    setValues (markers);
+
+    loadWithDialog (*manager, fifo);
+
+    EXPECT_EQ (Access::currentPath (*manager), pathOf (fifo));
+    EXPECT_EQ (manager->getCurrentPresetName(), "Default");
+    EXPECT_TRUE (messages.empty());
+    expectValues (markers);
+}
+#endif
