@@ -30,7 +30,8 @@ const char* const counterName = "time/frame";
 // A few blocks of noise at -12 dBFS, copied into the work buffer before each block.
 const juce::AudioBuffer<float>& inputNoise()
 {
-    static const juce::AudioBuffer<float> noise = [] {
+    static const juce::AudioBuffer<float> noise = []
+    {
         juce::AudioBuffer<float> b (2, blockSize * inputBlocks);
         std::mt19937 rng (1);
         std::uniform_real_distribution<float> u (-0.25f, 0.25f);
@@ -63,9 +64,9 @@ double movingLpf (int block)
 
 void setFrameCounter (benchmark::State& state)
 {
-    state.counters[counterName] = benchmark::Counter ((double) state.iterations() * blockSize,
-                                                      benchmark::Counter::kIsRate
-                                                          | benchmark::Counter::kInvert);
+    state.counters[counterName] =
+        benchmark::Counter ((double)state.iterations() * blockSize,
+                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 //==================================================================================================
@@ -84,7 +85,7 @@ struct EffectRig
         effect.setDrive (40.0);
 
         juce::ScopedNoDenormals noDenormals;
-        for (int done = 0; done < (int) (4.0 * fs); done += blockSize)
+        for (int done = 0; done < (int)(4.0 * fs); done += blockSize)
             processBlock();
     }
 
@@ -129,7 +130,7 @@ struct PeerRig
 
     PeerRig (double fs, int channels) : sampleRate (fs), work (channels, blockSize)
     {
-        chain.prepare ({fs, (juce::uint32) blockSize, (juce::uint32) channels});
+        chain.prepare ({fs, (juce::uint32)blockSize, (juce::uint32)channels});
         setCorners (200.0, 5000.0);
         auto& chorus = chain.get<2>();
         chorus.setRate (0.37f);
@@ -139,15 +140,15 @@ struct PeerRig
         chorus.setMix (0.5f);
 
         juce::ScopedNoDenormals noDenormals;
-        for (int done = 0; done < (int) fs; done += blockSize)
+        for (int done = 0; done < (int)fs; done += blockSize)
             processBlock();
     }
 
     void setCorners (double hpf, double lpf)
     {
         using Design = juce::dsp::IIR::ArrayCoefficients<float>;
-        *chain.get<0>().state = Design::makeHighPass (sampleRate, (float) hpf);
-        *chain.get<1>().state = Design::makeLowPass (sampleRate, (float) lpf);
+        *chain.get<0>().state = Design::makeHighPass (sampleRate, (float)hpf);
+        *chain.get<1>().state = Design::makeLowPass (sampleRate, (float)lpf);
     }
 
     void processBlock()
@@ -228,9 +229,10 @@ public:
             {"mono 48 kHz, settled", "Effect/Mono48k", "Peer/Mono48k"},
         };
 
-        std::printf ("\nCost per frame, %d-frame blocks (peer: juce_dsp IIR high-pass + low-pass per "
-                     "channel, Chorus)\n",
-                     blockSize);
+        std::printf (
+            "\nCost per frame, %d-frame blocks (peer: juce_dsp IIR high-pass + low-pass per "
+            "channel, Chorus)\n",
+            blockSize);
         std::printf ("%-36s %12s %12s %8s\n", "", "ours ns", "peer ns", "ratio");
         for (const auto& line : lines)
         {

@@ -39,37 +39,62 @@ void AudioDevEffect::prepare (double sampleRate)
 
 void AudioDevEffect::processSample (double& left, double& right, int numChannels)
 {
+    processFrame<AtRest::none> (left, right, numChannels);
+}
+
+template <AudioDevEffect::AtRest atRest>
+inline void AudioDevEffect::processFrame (double& left, double& right, int numChannels)
+{
     const double inL = left;
     const double inR = numChannels == 2 ? right : inL;
 
+    constexpr bool othersAtRest = atRest != AtRest::none;
+
+    if (atRest != AtRest::all)
+    {
+        if (hpfSmoother.process (hpfFrequency))
+            highPass.setFrequency (hpfSmoother.current);
+
+        if (lpfSmoother.process (lpfFrequency))
+            lowPass.setFrequency (lpfSmoother.current);
+    }
+
     // The delay sweeps share no state with the filters and the rectifier, so they are advanced
-    // first: their sines then overlap with the filter work instead of delaying the output.
-    delayLeft.advanceSweep();
-    delayRight.advanceSweep();
-
-    if (hpfSmoother.process (hpfFrequency))
-        highPass.setFrequency (hpfSmoother.current);
-
-    if (lpfSmoother.process (lpfFrequency))
-        lowPass.setFrequency (lpfSmoother.current);
+    // before the signal work of this sample rather than after it: their sines then overlap with
+    // the filtering instead of holding up the output. No value changes by this order.
+    if (othersAtRest)
+    {
+        delayLeft.advanceSweepAtRest();
+        delayRight.advanceSweepAtRest();
+    }
+    else
+    {
+        delayLeft.advanceSweep();
+        delayRight.advanceSweep();
+    }
 
     double bandL = inL;
     double bandR = inR;
     highPass.process (bandL, bandR);
     lowPass.process (bandL, bandR);
 
-    rectifier.process (bandL, bandR);
+    if (othersAtRest)
+        rectifier.processAtRest (bandL, bandR);
+    else
+        rectifier.process (bandL, bandR);
 
     delayLeft.delay.process (bandL);
     delayRight.delay.process (bandR);
 
-    outputGain.smoother.process (outputGain.target);
+    if (! othersAtRest)
+    {
+        outputGain.smoother.process (outputGain.target);
+        drySmoother.process (dryTarget());
+        enabledSmoother.process (enabledTarget());
+    }
+
     const double g = outputGain.smoother.current;
-
-    drySmoother.process (muteSource ? 0.0 : 1.0);
     const double d = drySmoother.current;
-
-    enabledSmoother.process (enabled ? 1.0 : 0.0);
     const double w = enabledSmoother.current;
 
     // Power fully off: the input passes untouched, even when the chain holds a non-finite value.
@@ -80,6 +105,59 @@ void AudioDevEffect::processSample (double& left, double& right, int numChannels
     right = (1.0 - w) * right + w * (bandR * g + d * inR);
 }
 
+AudioDevEffect::AtRest AudioDevEffect::restSmoothers()
+{
+    const bool othersAtRest =
+        delayLeft.smoothersAtRest() && delayRight.smoothersAtRest() && rectifier.smoothersAtRest()
+        && outputGain.smoother.isAtRest (outputGain.target) && drySmoother.isAtRest (dryTarget())
+        && enabledSmoother.isAtRest (enabledTarget());
+    if (! othersAtRest)
+        return AtRest::none;
+
+    delayLeft.snapSmoothers();
+    delayRight.snapSmoothers();
+    rectifier.snapSmoothers();
+    outputGain.smoother.snapTo (outputGain.target);
+    drySmoother.snapTo (dryTarget());
+    enabledSmoother.snapTo (enabledTarget());
+
+    if (! (hpfSmoother.isAtRest (hpfFrequency) && lpfSmoother.isAtRest (lpfFrequency)))
+        return AtRest::allButCorners;
+
+    hpfSmoother.snapTo (hpfFrequency);
+    lpfSmoother.snapTo (lpfFrequency);
+    return AtRest::all;
+}
+
+template <AudioDevEffect::AtRest atRest>
+void AudioDevEffect::processChannels (float* channel0,
+                                      float* channel1,
+                                      int numSamples,
+                                      int numChannels)
+{
+    if (channel1 != nullptr)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            double l = (double)channel0[i];
+            double r = (double)channel1[i];
+            processFrame<atRest> (l, r, 2);
+            channel0[i] = (float)l;
+            channel1[i] = (float)r;
+        }
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            double l = (double)channel0[i];
+            double r = 0.0;
+            processFrame<atRest> (l, r, numChannels);
+            channel0[i] = (float)l;
+        }
+    }
+}
+
 void AudioDevEffect::processBuffer (juce::AudioBuffer<float>& buffer) noexcept
 {
     const int numChannels = buffer.getNumChannels();
@@ -88,29 +166,19 @@ void AudioDevEffect::processBuffer (juce::AudioBuffer<float>& buffer) noexcept
 
     const int numSamples = buffer.getNumSamples();
     float* const channel0 = buffer.getWritePointer (0);
+    float* const channel1 = numChannels == 2 ? buffer.getWritePointer (1) : nullptr;
 
-    if (numChannels == 2)
+    switch (restSmoothers())
     {
-        float* const channel1 = buffer.getWritePointer (1);
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            double l = (double) channel0[i];
-            double r = (double) channel1[i];
-            processSample (l, r, 2);
-            channel0[i] = (float) l;
-            channel1[i] = (float) r;
-        }
-    }
-    else
-    {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            double l = (double) channel0[i];
-            double r = 0.0;
-            processSample (l, r, numChannels);
-            channel0[i] = (float) l;
-        }
+        case AtRest::all:
+            processChannels<AtRest::all> (channel0, channel1, numSamples, numChannels);
+            break;
+        case AtRest::allButCorners:
+            processChannels<AtRest::allButCorners> (channel0, channel1, numSamples, numChannels);
+            break;
+        case AtRest::none:
+            processChannels<AtRest::none> (channel0, channel1, numSamples, numChannels);
+            break;
     }
 }
 

@@ -65,16 +65,40 @@ public:
         mono. Other channels are never touched; a buffer without channels is left alone. */
     void processBuffer (juce::AudioBuffer<float>& buffer) noexcept;
 
-    void setEnabled (bool on) noexcept;         ///< Power
-    void setMuteSource (bool mute) noexcept;    ///< remove the dry input from the output
-    void setHpfFrequency (double hz) noexcept;  ///< high-pass corner, Hz
-    void setLpfFrequency (double hz) noexcept;  ///< low-pass corner, Hz
-    void setDepth (double percent) noexcept;    ///< sweep depth, 0 to 100 %
-    void setSpeed (double percent) noexcept;    ///< sweep rate, 0 to 100 % = 0.1 to 1 Hz
-    void setMix (double percent) noexcept;      ///< band gain, 0 to 100 % = -48 to +24 dB
-    void setDrive (double percent) noexcept;    ///< rectifier amount, 0 to 100 % = 0 to 0.5
+    void setEnabled (bool on) noexcept;        ///< Power
+    void setMuteSource (bool mute) noexcept;   ///< remove the dry input from the output
+    void setHpfFrequency (double hz) noexcept; ///< high-pass corner, Hz
+    void setLpfFrequency (double hz) noexcept; ///< low-pass corner, Hz
+    void setDepth (double percent) noexcept;   ///< sweep depth, 0 to 100 %
+    void setSpeed (double percent) noexcept;   ///< sweep rate, 0 to 100 % = 0.1 to 1 Hz
+    void setMix (double percent) noexcept;     ///< band gain, 0 to 100 % = -48 to +24 dB
+    void setDrive (double percent) noexcept;   ///< rectifier amount, 0 to 100 % = 0 to 0.5
 
 private:
+    // Which smoothers rest on their targets for a whole block (targets change only between
+    // blocks, and a smoother at rest stays there). Their ticks would change nothing and report
+    // no change, so they are skipped; the result is the same to the bit.
+    enum class AtRest
+    {
+        none,          // tick everything
+        allButCorners, // only the two corner-frequency smoothers move (automated filters)
+        all
+    };
+
+    // One sample pair.
+    template <AtRest atRest>
+    void processFrame (double& left, double& right, int numChannels);
+
+    template <AtRest atRest>
+    void processChannels (float* channel0, float* channel1, int numSamples, int numChannels);
+
+    // Finds which smoothers rest for the coming block and snaps those onto their targets, as
+    // their next ticks would.
+    AtRest restSmoothers();
+
+    double dryTarget() const noexcept { return muteSource ? 0.0 : 1.0; }
+    double enabledTarget() const noexcept { return enabled ? 1.0 : 0.0; }
+
     // Targets
     bool enabled = true;
     bool muteSource = false;

@@ -55,12 +55,37 @@ struct ModulatedDelay
         const double o = lfo.getNextSample();
 
         depthSmoother.process (depth);
-        const double dd = depthSmoother.current;
+        setSweptDelay (o, depthSmoother.current);
+    }
 
+    /** True when both smoothers rest on their targets (see SmootherGeneric::isAtRest). */
+    bool smoothersAtRest() const noexcept
+    {
+        return rateSmoother.isAtRest (rate) && depthSmoother.isAtRest (depth);
+    }
+
+    /** Snaps both smoothers onto their targets, as their next ticks would. */
+    void snapSmoothers() noexcept
+    {
+        rateSmoother.snapTo (rate);
+        depthSmoother.snapTo (depth);
+    }
+
+    /** `advanceSweep` for a smoother state at rest (after `snapSmoothers`): the ticks would
+        change nothing and report no change, so they are skipped. */
+    void advanceSweepAtRest() noexcept
+    {
+        setSweptDelay (lfo.getNextSample(), depthSmoother.current);
+    }
+
+private:
+    void setSweptDelay (double o, double dd) noexcept
+    {
         const double ms = ((o + 1.0) * 0.5 * 5.0) * dd + 5.0;
         delay.setDelayTime (ms);
     }
 
+public:
     double depth = 0.0; ///< sweep depth target, 0 to 1
     double rate = 1.0;  ///< sweep rate target, Hz
 

@@ -44,7 +44,8 @@ void Background::paint (juce::Graphics& g)
 {
     // Drawn before any colour is set: at the context's full opacity whatever Power says.
     if (cachedImage.isValid())
-        g.drawImage (cachedImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+        g.drawImage (
+            cachedImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
 
     // Half opacity is the alpha byte 127 (0.5 x 255.996, truncated), as in the other dimmed
     // texts of the editor; JUCE 7's withAlpha (0.5f) would round to 128.

@@ -27,7 +27,7 @@ public:
 
     juce::Image cachedImage;
     /** 0: panel fill; 1: lines and outline. */
-    juce::Colour colours[2] { juce::Colour (0xff000000), juce::Colour (0xffffffff) };
+    juce::Colour colours[2]{juce::Colour (0xff000000), juce::Colour (0xffffffff)};
     /** Power is on: lines and outline at full opacity. Written by the editor's timer. */
     bool enabled = true;
 

@@ -13,8 +13,7 @@ constexpr int maximumDecimalPlaces = 9;
 
 ParameterComponentContinuous::ParameterComponentContinuous (ParameterManager* parametersToUse,
                                                             juce::String paramIDToUse)
-    : parameters (parametersToUse),
-      paramID (std::move (paramIDToUse))
+    : parameters (parametersToUse), paramID (std::move (paramIDToUse))
 {
     dragStartValue = parameters->getDefaultValue (paramID);
     decimalPlaces = getDecimalPlaces (paramID);
@@ -39,10 +38,10 @@ void ParameterComponentContinuous::mouseDrag (const juce::MouseEvent& e)
     if (! isEnabled() || ! dragAnchored)
         return;
 
-    const auto dy = (double) e.getDistanceFromDragStartY();
-    const auto newValue = (float) ((double) dragStartValue
-                                   - (double) parameters->getRangeLength (paramID) * dy
-                                         / dragPixelsPerRange);
+    const auto dy = (double)e.getDistanceFromDragStartY();
+    const auto newValue =
+        (float)((double)dragStartValue
+                - (double)parameters->getRangeLength (paramID) * dy / dragPixelsPerRange);
     setValueClamped (newValue);
 }
 
@@ -78,7 +77,7 @@ int ParameterComponentContinuous::getDecimalPlaces (juce::String id)
         m *= 10;
         ++count;
 
-        if ((float) m * interval >= 1.0f)
+        if ((float)m * interval >= 1.0f)
             break;
     }
 

@@ -6,8 +6,7 @@
 
 ParameterComponentDiscrete::ParameterComponentDiscrete (ParameterManager* parametersToUse,
                                                         juce::String paramIDToUse)
-    : parameters (parametersToUse),
-      paramID (std::move (paramIDToUse))
+    : parameters (parametersToUse), paramID (std::move (paramIDToUse))
 {
 }
 
@@ -20,17 +19,17 @@ void ParameterComponentDiscrete::mouseDown (const juce::MouseEvent&)
 
     // The field changes at once so the next paint shows the new state before the editor's
     // timer reads the parameter back.
-    value = (float) ((double) value + 1.0);
+    value = (float)((double)value + 1.0);
 
-    if (value >= (float) numStates)
-        value = value - (float) numStates;
+    if (value >= (float)numStates)
+        value = value - (float)numStates;
 
-    setValueClamped ((float) std::floor (value + 0.5f));
+    setValueClamped ((float)std::floor (value + 0.5f));
 }
 
 void ParameterComponentDiscrete::paint (juce::Graphics& g)
 {
-    paintState (g, (int) std::floor (value + 0.5f));
+    paintState (g, (int)std::floor (value + 0.5f));
 }
 
 void ParameterComponentDiscrete::updateFromParameter()

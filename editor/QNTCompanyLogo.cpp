@@ -4,7 +4,7 @@
 
 QNTCompanyLogo::QNTCompanyLogo()
     : font (juce::Typeface::createSystemTypefaceFor (BinaryData::BebasNeueBold_otf,
-                                                       (size_t) BinaryData::BebasNeueBold_otfSize))
+                                                     (size_t)BinaryData::BebasNeueBold_otfSize))
 {
 }
 

@@ -25,7 +25,7 @@ public:
 
     juce::Font font;
     /** Text colour while the mouse is over the logo; at alpha 0.65 otherwise. */
-    juce::Colour colour { 0xffffffff };
+    juce::Colour colour{0xffffffff};
     bool hover = false;
 
     /** Opens an address; by default in the system's browser, with the result ignored (a failure

@@ -122,14 +122,14 @@ juce::Rectangle<float> QNTFrequencyControl::getRingBounds() const
 
 juce::Rectangle<float> QNTFrequencyControl::getLabelBounds (int index)
 {
-    const auto w = (double) getWidth();
-    const auto h = (double) getHeight();
+    const auto w = (double)getWidth();
+    const auto h = (double)getHeight();
 
     if (index == 0)
-        return { 10.0f, (float) (h - 20.0), (float) (w * 0.5 - 10.0), 10.0f };
+        return {10.0f, (float)(h - 20.0), (float)(w * 0.5 - 10.0), 10.0f};
 
     if (index == 1)
-        return { (float) (w * 0.5), (float) (h - 20.0), (float) (w * 0.5 - 10.0), 10.0f };
+        return {(float)(w * 0.5), (float)(h - 20.0), (float)(w * 0.5 - 10.0), 10.0f};
 
     return {};
 }
@@ -143,8 +143,8 @@ juce::Rectangle<float> QNTFrequencyControl::getHandleBounds (float n)
     const float r = body.getWidth() * 0.5f - 4.0f;
     const float a = angleOf (n) - quarterTurn;
 
-    return juce::Rectangle<float> (7.0f, 7.0f).withCentre ({ cx + std::cos (a) * r,
-                                                             cy + std::sin (a) * r });
+    return juce::Rectangle<float> (7.0f, 7.0f)
+        .withCentre ({cx + std::cos (a) * r, cy + std::sin (a) * r});
 }
 
 void QNTFrequencyControl::mouseDown (const juce::MouseEvent& e)
@@ -181,16 +181,16 @@ void QNTFrequencyControl::mouseDrag (const juce::MouseEvent& e)
         return;
 
     const bool lowPass = isLowPassSelected();
-    const auto dy = (double) e.getDistanceFromDragStartY();
+    const auto dy = (double)e.getDistanceFromDragStartY();
 
     if (! lowPass)
     {
         // Dragging up raises the high-pass frequency.
         const auto n = juce::jlimit (0.0,
                                      1.0,
-                                     (double) hpfSpec.range.convertTo0to1 (hpfDragStartValue)
+                                     (double)hpfSpec.range.convertTo0to1 (hpfDragStartValue)
                                          - dy / dragPixelsPerRange);
-        const auto v = hpfSpec.range.convertFrom0to1 ((float) n);
+        const auto v = hpfSpec.range.convertFrom0to1 ((float)n);
         setSpecValueClamped (v, hpfSpec);
 
         // Passing the low-pass handle pushes it along; it stays where it was pushed.
@@ -205,9 +205,9 @@ void QNTFrequencyControl::mouseDrag (const juce::MouseEvent& e)
         // Dragging down raises the low-pass frequency.
         const auto n = juce::jlimit (0.0,
                                      1.0,
-                                     (double) lpfSpec.range.convertTo0to1 (lpfDragStartValue)
+                                     (double)lpfSpec.range.convertTo0to1 (lpfDragStartValue)
                                          + dy / dragPixelsPerRange);
-        const auto v = lpfSpec.range.convertFrom0to1 ((float) n);
+        const auto v = lpfSpec.range.convertFrom0to1 ((float)n);
         setSpecValueClamped (v, lpfSpec);
 
         if (hpfDragStartValue > v)
@@ -231,7 +231,7 @@ void QNTFrequencyControl::mouseDoubleClick (const juce::MouseEvent& e)
         valueTextVisible = false;
         repaint();
         textEditor.setVisible (true);
-        textEditor.setText (ValueText::format ((double) getSpecValue (spec), decimals), false);
+        textEditor.setText (ValueText::format ((double)getSpecValue (spec), decimals), false);
         textEditor.grabKeyboardFocus();
         return;
     }
@@ -239,7 +239,8 @@ void QNTFrequencyControl::mouseDoubleClick (const juce::MouseEvent& e)
     // The plain boxes, without the selecting margin.
     const auto p = e.getPosition().toFloat();
 
-    if (getLabelBounds (0).contains (p) || getHandleBounds (getSpecNormalised (hpfSpec)).contains (p))
+    if (getLabelBounds (0).contains (p)
+        || getHandleBounds (getSpecNormalised (hpfSpec)).contains (p))
     {
         setSpecValueClamped (hpfSpec.defaultValue, hpfSpec);
     }
@@ -284,7 +285,8 @@ void QNTFrequencyControl::commitTextEntry (ParameterSpec spec)
 
 void QNTFrequencyControl::paint (juce::Graphics& g)
 {
-    paintBand (g, getSpecNormalised (hpfSpec), getSpecNormalised (lpfSpec), getSpecNormalised (modeSpec));
+    paintBand (
+        g, getSpecNormalised (hpfSpec), getSpecNormalised (lpfSpec), getSpecNormalised (modeSpec));
 }
 
 void QNTFrequencyControl::paintBand (juce::Graphics& g, float nLo, float nHi, float mode)
@@ -298,24 +300,24 @@ void QNTFrequencyControl::paintBand (juce::Graphics& g, float nLo, float nHi, fl
         juce::Justification justification;
     };
     static const LabelBox labelBoxes[5] = {
-        { { 2, 77, 25, 10 }, juce::Justification::centredRight },
-        { { 0, 33, 25, 10 }, juce::Justification::centredRight },
-        { { 44, 11, 25, 10 }, juce::Justification::centred },
-        { { 90, 33, 25, 10 }, juce::Justification::centredLeft },
-        { { 88, 77, 25, 10 }, juce::Justification::centredLeft },
+        {{2, 77, 25, 10}, juce::Justification::centredRight},
+        {{0, 33, 25, 10}, juce::Justification::centredRight},
+        {{44, 11, 25, 10}, juce::Justification::centred},
+        {{90, 33, 25, 10}, juce::Justification::centredLeft},
+        {{88, 77, 25, 10}, juce::Justification::centredLeft},
     };
 
     g.setFont (10.0f);
     // Alpha 0.65 as a byte, truncated: 166.
-    g.setColour (colours[5].withAlpha ((juce::uint8) 166));
+    g.setColour (colours[5].withAlpha ((juce::uint8)166));
     for (int i = 0; i < 5; ++i)
         g.drawText (scaleLabels[i], labelBoxes[i].box, labelBoxes[i].justification, true);
 
     // Captions: the selected handle's at full alpha, the other at half (alpha byte 0x7f).
     g.setFont (16.0f);
-    g.setColour (lowPass ? colours[3].withAlpha ((juce::uint8) 0x7f) : colours[3]);
+    g.setColour (lowPass ? colours[3].withAlpha ((juce::uint8)0x7f) : colours[3]);
     g.drawText (hpfCaption, getLabelBounds (0), juce::Justification::centred, true);
-    g.setColour (lowPass ? colours[3] : colours[3].withAlpha ((juce::uint8) 0x7f));
+    g.setColour (lowPass ? colours[3] : colours[3].withAlpha ((juce::uint8)0x7f));
     g.drawText (lpfCaption, getLabelBounds (1), juce::Justification::centred, true);
 
     const auto ring = getRingBounds();
@@ -338,20 +340,19 @@ void QNTFrequencyControl::paintBand (juce::Graphics& g, float nLo, float nHi, fl
                                                  ring.getWidth(),
                                                  rr,
                                                  false));
-        g.strokePath (path,
-                      juce::PathStrokeType (1.0f,
-                                            juce::PathStrokeType::curved,
-                                            juce::PathStrokeType::butt));
+        g.strokePath (
+            path,
+            juce::PathStrokeType (1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
     }
 
     // Body: a disc without the wedge that points straight down.
     {
         juce::Path path;
-        path.addPieSegment (juce::Rectangle<float> (body.getWidth(), body.getWidth())
-                                .withCentre (body.getCentre()),
-                            arcStart,
-                            arcEnd,
-                            0.0f);
+        path.addPieSegment (
+            juce::Rectangle<float> (body.getWidth(), body.getWidth()).withCentre (body.getCentre()),
+            arcStart,
+            arcEnd,
+            0.0f);
         g.setColour (colours[2]);
         g.fillPath (path);
     }
@@ -359,11 +360,11 @@ void QNTFrequencyControl::paintBand (juce::Graphics& g, float nLo, float nHi, fl
     // Cap: the same shape, darker at the top.
     {
         juce::Path path;
-        path.addPieSegment (juce::Rectangle<float> (cap.getWidth(), cap.getWidth())
-                                .withCentre (cap.getCentre()),
-                            arcStart,
-                            arcEnd,
-                            0.0f);
+        path.addPieSegment (
+            juce::Rectangle<float> (cap.getWidth(), cap.getWidth()).withCentre (cap.getCentre()),
+            arcStart,
+            arcEnd,
+            0.0f);
         g.setGradientFill (juce::ColourGradient (colours[0].withBrightness (0.6f),
                                                  cap.getCentreX(),
                                                  cap.getY(),
@@ -376,16 +377,15 @@ void QNTFrequencyControl::paintBand (juce::Graphics& g, float nLo, float nHi, fl
 
     // Band arc between the two handles.
     {
-        const auto rb = (float) ((double) body.getWidth() * 0.5 - 4.0);
+        const auto rb = (float)((double)body.getWidth() * 0.5 - 4.0);
         juce::Path path;
         if (rb > 0.0f)
             path.addCentredArc (cx, cy, rb, rb, 0.0f, angleOf (nLo), angleOf (nHi), true);
 
         g.setColour (colours[0].withBrightness (0.7f));
-        g.strokePath (path,
-                      juce::PathStrokeType (2.0f,
-                                            juce::PathStrokeType::curved,
-                                            juce::PathStrokeType::butt));
+        g.strokePath (
+            path,
+            juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
     }
 
     // Handles: the selected one white, the other drawn last, over it where they overlap.
@@ -401,7 +401,7 @@ void QNTFrequencyControl::paintBand (juce::Graphics& g, float nLo, float nHi, fl
         const auto& spec = lowPass ? lpfSpec : hpfSpec;
         const auto value = getSpecValue (spec);
         const auto text = spec.valueToText ? spec.valueToText (value)
-                                           : ValueText::format ((double) value, decimals);
+                                           : ValueText::format ((double)value, decimals);
 
         g.setColour (colours[4]);
         g.setFont (10.0f);

@@ -85,8 +85,8 @@ private:
     float lpfDragStartValue = 0.0f;
     int decimals = 0;
     bool valueTextVisible = true;
-    juce::String hpfCaption { "HPF" };
-    juce::String lpfCaption { "LPF" };
+    juce::String hpfCaption{"HPF"};
+    juce::String lpfCaption{"LPF"};
     juce::String scaleLabels[5];
 
     /** True only when the last press passed the enabled test (see mouseDrag). */

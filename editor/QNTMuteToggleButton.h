@@ -20,7 +20,7 @@ public:
     void paintState (juce::Graphics& g, int state) override;
 
     /** Colour of the box (the top of its gradient). */
-    juce::Colour colour { 0xff808080 };
+    juce::Colour colour{0xff808080};
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QNTMuteToggleButton)

@@ -7,7 +7,7 @@ namespace
 juce::Font makeNameFont()
 {
     return juce::Font (juce::Typeface::createSystemTypefaceFor (
-        BinaryData::LatoBlack_ttf, (size_t) BinaryData::LatoBlack_ttfSize));
+        BinaryData::LatoBlack_ttf, (size_t)BinaryData::LatoBlack_ttfSize));
 }
 
 // Half alpha as a byte, truncated: 0x7f.
@@ -15,8 +15,7 @@ constexpr juce::uint8 dimmedAlpha = 0x7f;
 } // namespace
 
 QNTPluginName::QNTPluginName (ParameterManager* parametersToUse, juce::String paramIDToUse)
-    : ParameterComponentDiscrete (parametersToUse, std::move (paramIDToUse)),
-      font (makeNameFont())
+    : ParameterComponentDiscrete (parametersToUse, std::move (paramIDToUse)), font (makeNameFont())
 {
     texts[0] = "MyLogo";
     texts[1] = "Sub";

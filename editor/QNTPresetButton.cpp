@@ -28,10 +28,10 @@ void QNTPresetButton::paint (juce::Graphics& g)
     const int h = getHeight();
     // The halvings are integer divisions, taken before the conversion to float: an 8 x 15
     // triangle has its tip at y = 7.
-    const auto fw = (float) w;
-    const auto fh = (float) h;
-    const auto halfW = (float) (w / 2);
-    const auto halfH = (float) (h / 2);
+    const auto fw = (float)w;
+    const auto fh = (float)h;
+    const auto halfW = (float)(w / 2);
+    const auto halfH = (float)(h / 2);
 
     const auto iconColour = hover ? colour : juce::Colour (0xff808080);
 
@@ -71,9 +71,8 @@ void QNTPresetButton::paint (juce::Graphics& g)
         }
         case save:
         {
-            const juce::PathStrokeType stroke (2.0f,
-                                               juce::PathStrokeType::mitered,
-                                               juce::PathStrokeType::butt);
+            const juce::PathStrokeType stroke (
+                2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
 
             juce::Path tray;
             tray.startNewSubPath (1.0f, fh - 6.0f);

@@ -35,7 +35,7 @@ public:
     /** True while the mouse is over the button. */
     bool hover = false;
     /** Icon colour while the mouse is over the button; grey otherwise. */
-    juce::Colour colour { 0xffffff00 };
+    juce::Colour colour{0xffffff00};
     /** Run on every press; may be empty. */
     std::function<void()> onClick;
 

@@ -22,6 +22,4 @@ void QNTPresetLabel::paint (juce::Graphics& g)
     g.drawText (text, textArea.toFloat(), juce::Justification::centred, true);
 }
 
-void QNTPresetLabel::resized()
-{
-}
+void QNTPresetLabel::resized() {}

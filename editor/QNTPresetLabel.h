@@ -18,7 +18,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    juce::String text { "Default" };
+    juce::String text{"Default"};
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QNTPresetLabel)

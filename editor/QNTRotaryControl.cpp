@@ -104,7 +104,7 @@ void QNTRotaryControl::commitTextEntry()
     textEditor.setVisible (false);
 
     // Text without a number reads as 0, which the clamp raises to the range's start.
-    setValueClamped ((float) textEditor.getText().getDoubleValue());
+    setValueClamped ((float)textEditor.getText().getDoubleValue());
 }
 
 void QNTRotaryControl::textEditorReturnKeyPressed (juce::TextEditor&)
@@ -128,16 +128,16 @@ void QNTRotaryControl::paintValue (juce::Graphics& g, float n)
         juce::Justification justification;
     };
     static const LabelBox labelBoxes[5] = {
-        { { 2, 77, 25, 10 }, { 8, 107, 25, 10 }, juce::Justification::centredRight },
-        { { 0, 33, 25, 10 }, { 1, 46, 25, 10 }, juce::Justification::centredRight },
-        { { 44, 11, 25, 10 }, { 62, 12, 25, 10 }, juce::Justification::centred },
-        { { 90, 33, 25, 10 }, { 124, 46, 25, 10 }, juce::Justification::centredLeft },
-        { { 88, 77, 25, 10 }, { 117, 107, 25, 10 }, juce::Justification::centredLeft },
+        {{2, 77, 25, 10}, {8, 107, 25, 10}, juce::Justification::centredRight},
+        {{0, 33, 25, 10}, {1, 46, 25, 10}, juce::Justification::centredRight},
+        {{44, 11, 25, 10}, {62, 12, 25, 10}, juce::Justification::centred},
+        {{90, 33, 25, 10}, {124, 46, 25, 10}, juce::Justification::centredLeft},
+        {{88, 77, 25, 10}, {117, 107, 25, 10}, juce::Justification::centredLeft},
     };
 
     g.setFont (10.0f);
     // Alpha 0.65 as a byte, truncated: 166.
-    g.setColour (colours[5].withAlpha ((juce::uint8) 166));
+    g.setColour (colours[5].withAlpha ((juce::uint8)166));
     for (int i = 0; i < 5; ++i)
         g.drawText (scaleLabels[i],
                     small ? labelBoxes[i].small : labelBoxes[i].large,
@@ -145,8 +145,10 @@ void QNTRotaryControl::paintValue (juce::Graphics& g, float n)
                     true);
 
     // Knob square: (24, 24, 67, 67) small, (25, 25, 100, 100) large, whatever the extra height.
-    const auto knob = getLocalBounds().toFloat().reduced (small ? 24.0f : 25.0f).withTrimmedBottom (
-        (float) extraHeight);
+    const auto knob = getLocalBounds()
+                          .toFloat()
+                          .reduced (small ? 24.0f : 25.0f)
+                          .withTrimmedBottom ((float)extraHeight);
     const auto centre = knob.getCentre();
     const auto radius = knob.getWidth() * 0.5f;
 
@@ -154,10 +156,8 @@ void QNTRotaryControl::paintValue (juce::Graphics& g, float n)
     g.setFont (small ? 14.0f : 16.0f);
     g.setColour (colours[3]);
     g.drawText (caption,
-                juce::Rectangle<float> (small ? 23.0f : 40.0f,
-                                        (float) ((double) getHeight() - 20.0),
-                                        70.0f,
-                                        10.0f),
+                juce::Rectangle<float> (
+                    small ? 23.0f : 40.0f, (float)((double)getHeight() - 20.0), 70.0f, 10.0f),
                 juce::Justification::centred,
                 true);
 
@@ -184,11 +184,11 @@ void QNTRotaryControl::paintValue (juce::Graphics& g, float n)
     const auto body = knob.reduced (small ? 9.0f : 14.0f);
     {
         juce::Path wedge;
-        wedge.addPieSegment (juce::Rectangle<float> (body.getWidth(), body.getWidth())
-                                 .withCentre (body.getCentre()),
-                             arcStart,
-                             arcEnd,
-                             0.0f);
+        wedge.addPieSegment (
+            juce::Rectangle<float> (body.getWidth(), body.getWidth()).withCentre (body.getCentre()),
+            arcStart,
+            arcEnd,
+            0.0f);
         g.setColour (colours[2]);
         g.fillPath (wedge);
     }
@@ -197,11 +197,11 @@ void QNTRotaryControl::paintValue (juce::Graphics& g, float n)
     const auto cap = body.reduced (small ? 8.0f : 12.0f);
     {
         juce::Path wedge;
-        wedge.addPieSegment (juce::Rectangle<float> (cap.getWidth(), cap.getWidth())
-                                 .withCentre (cap.getCentre()),
-                             arcStart,
-                             arcEnd,
-                             0.0f);
+        wedge.addPieSegment (
+            juce::Rectangle<float> (cap.getWidth(), cap.getWidth()).withCentre (cap.getCentre()),
+            arcStart,
+            arcEnd,
+            0.0f);
         g.setGradientFill (juce::ColourGradient (colours[0].withBrightness (small ? 0.6f : 0.5f),
                                                  cap.getCentreX(),
                                                  cap.getY(),
@@ -234,10 +234,9 @@ void QNTRotaryControl::paintValue (juce::Graphics& g, float n)
             arc.addCentredArc (centre.x, centre.y, arcRadius, arcRadius, 0.0f, from, to, true);
 
         g.setColour (colours[0].withBrightness (small ? 0.65f : 0.7f));
-        g.strokePath (arc,
-                      juce::PathStrokeType (2.0f,
-                                            juce::PathStrokeType::curved,
-                                            juce::PathStrokeType::butt));
+        g.strokePath (
+            arc,
+            juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
     }
 
     // Indicator dot at the end of the value arc.

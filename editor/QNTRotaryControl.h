@@ -60,7 +60,7 @@ private:
     bool isSmall() const noexcept { return sizeVariant == 0; }
 
     bool showValueText = true;
-    juce::String caption { "VOLUME" };
+    juce::String caption{"VOLUME"};
     juce::String scaleLabels[5];
     int sizeVariant = 1;
     int extraHeight = 0;

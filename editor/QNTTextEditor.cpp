@@ -1,7 +1,6 @@
 #include "QNTTextEditor.h"
 
-QNTTextEditor::QNTTextEditor()
-    : juce::TextEditor (juce::String(), 0)
+QNTTextEditor::QNTTextEditor() : juce::TextEditor (juce::String(), 0)
 {
     const juce::Colour transparentWhite (0x00ffffff);
     const juce::Colour white (0xffffffff);

@@ -22,7 +22,7 @@ juce::Colour palette (int index)
 template <typename Dial>
 void setDialColours (Dial& dial, int mainEntry)
 {
-    const int entries[6] = { mainEntry, mainEntry, 3, 4, 4, 4 };
+    const int entries[6] = {mainEntry, mainEntry, 3, 4, 4, 4};
     for (int i = 0; i < 6; ++i)
         dial.colours[i] = palette (entries[i]);
 }
@@ -43,10 +43,8 @@ TemplateEffectAudioProcessorEditor::TemplateEffectAudioProcessorEditor (
 }
 
 TemplateEffectAudioProcessorEditor::TemplateEffectAudioProcessorEditor (
-    TemplateEffectAudioProcessor& p,
-    const std::string& presetFolderForTesting)
-    : juce::AudioProcessorEditor (p),
-      audioProcessor (p),
+    TemplateEffectAudioProcessor& p, const std::string& presetFolderForTesting)
+    : juce::AudioProcessorEditor (p), audioProcessor (p),
       pluginName (&p.parameters, p.powerSpec.paramID),
       presetManager (&p.parameters, "Orvanta Dravel", "QNT", "qnt2", presetFolderForTesting),
       mixControl (&p.parameters, p.mixSpec.paramID),
@@ -79,16 +77,18 @@ TemplateEffectAudioProcessorEditor::TemplateEffectAudioProcessorEditor (
         void (TemplateEffectAudioProcessorEditor::*action)();
     };
     const ButtonSetup buttons[] = {
-        { previousPresetButton,
-          QNTPresetButton::previous,
-          &TemplateEffectAudioProcessorEditor::showPreviousPreset },
-        { nextPresetButton, QNTPresetButton::next, &TemplateEffectAudioProcessorEditor::showNextPreset },
-        { loadPresetButton,
-          QNTPresetButton::load,
-          &TemplateEffectAudioProcessorEditor::loadPresetFromDialog },
-        { savePresetButton,
-          QNTPresetButton::save,
-          &TemplateEffectAudioProcessorEditor::savePresetFromDialog },
+        {previousPresetButton,
+         QNTPresetButton::previous,
+         &TemplateEffectAudioProcessorEditor::showPreviousPreset},
+        {nextPresetButton,
+         QNTPresetButton::next,
+         &TemplateEffectAudioProcessorEditor::showNextPreset},
+        {loadPresetButton,
+         QNTPresetButton::load,
+         &TemplateEffectAudioProcessorEditor::loadPresetFromDialog},
+        {savePresetButton,
+         QNTPresetButton::save,
+         &TemplateEffectAudioProcessorEditor::savePresetFromDialog},
     };
     for (const auto& b : buttons)
     {
@@ -154,7 +154,8 @@ void TemplateEffectAudioProcessorEditor::resized()
 void TemplateEffectAudioProcessorEditor::timerCallback()
 {
     // 0.5 itself counts as on.
-    const bool on = ! (audioProcessor.parameters.getValue (audioProcessor.powerSpec.paramID) < 0.5f);
+    const bool on =
+        ! (audioProcessor.parameters.getValue (audioProcessor.powerSpec.paramID) < 0.5f);
 
     background.enabled = on;
     background.repaint();
@@ -182,7 +183,7 @@ void TemplateEffectAudioProcessorEditor::timerCallback()
 void TemplateEffectAudioProcessorEditor::showCurrentPresetName()
 {
     const std::string name = presetManager.getCurrentPresetName(); // UTF-8 bytes
-    presetLabel.setText (juce::String::fromUTF8 (name.data(), (int) name.size()));
+    presetLabel.setText (juce::String::fromUTF8 (name.data(), (int)name.size()));
 }
 
 void TemplateEffectAudioProcessorEditor::showPreviousPreset()

@@ -22,7 +22,7 @@ inline juce::String format (double value, int decimals)
     if (decimals > 0)
     {
         stream.setf (std::ios_base::fixed);
-        stream.precision ((std::streamsize) decimals);
+        stream.precision ((std::streamsize)decimals);
     }
 
     stream << value;

@@ -108,8 +108,14 @@ float defaultTextToValue (const juce::String& text)
 //==============================================================================
 float logConvertFrom0To1 (float rangeStart, float rangeEnd, float proportion)
 {
-    // The framework limits the proportion before the call; a NaN would pass its limit.
-    proportion = std::isnan (proportion) ? 0.0f : juce::jlimit (0.0f, 1.0f, proportion);
+    // The ends map exactly onto the range's ends: in single precision the formula gives
+    // 19999.996 for 1, which would show as "20.0k" instead of "20k". (The framework limits the
+    // proportion before the call; a NaN would pass its limit.)
+    if (! (proportion > 0.0f))
+        return rangeStart;
+
+    if (proportion >= 1.0f)
+        return rangeEnd;
 
     const float octaves = std::log2 (rangeEnd / rangeStart);
     const float exponent = proportion * octaves;

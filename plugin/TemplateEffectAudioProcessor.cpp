@@ -95,11 +95,27 @@ TemplateEffectAudioProcessor::TemplateEffectAudioProcessor()
     muteSourceSpec.textToValue = textToOnOff;
 
     // Registration order is the hosts' parameter order and the order of preset files.
-    for (auto* spec : { &powerSpec, &mixSpec, &speedSpec, &depthSpec, &freqLoSpec, &freqHiSpec,
-                        &freqModeSpec, &driveSpec, &muteSourceSpec })
+    const ParameterSpec* const registrationOrder[] = { &powerSpec, &mixSpec, &speedSpec,
+                                                       &depthSpec, &freqLoSpec, &freqHiSpec,
+                                                       &freqModeSpec, &driveSpec, &muteSourceSpec };
+
+    for (const auto* spec : registrationOrder)
         parameters.addParameter (*spec);
 
-    parameters.treeState.state = juce::ValueTree (juce::Identifier (stateType));
+    // The tree gets its "PARAM" children in registration order here: left to itself, the
+    // framework would add them in the order of its ID lookup table (alphabetical), and the
+    // saved state lists them in the tree's order.
+    juce::ValueTree tree { juce::Identifier (stateType) };
+
+    for (const auto* spec : registrationOrder)
+    {
+        juce::ValueTree child { "PARAM" };
+        child.setProperty ("id", spec->paramID, nullptr);
+        child.setProperty ("value", parameters.getValue (spec->paramID), nullptr);
+        tree.appendChild (child, nullptr);
+    }
+
+    parameters.treeState.state = tree;
 }
 
 TemplateEffectAudioProcessor::~TemplateEffectAudioProcessor() = default;

@@ -52,9 +52,20 @@ int runIdentity (const Arguments& args)
 
     if (report.check (host.describe (plugin, description, error), "describe: " + error))
     {
-        report.expectEqual (description.name, juce::String ("Orvanta Dravel"), "name");
+        if (format == Format::vst3)
+        {
+            report.expectEqual (description.name, juce::String ("Orvanta Dravel"), "name");
+            report.expectEqual (description.version, juce::String ("1.0.1"), "version");
+        }
+        else
+        {
+            // The framework's VST2 host names a plug-in after its file and writes the effect's
+            // version number in four parts; the effect's own answers are checked below.
+            report.note ("VST2 host's description: name \"" + description.name + "\", version \""
+                         + description.version + "\"");
+        }
+
         report.expectEqual (description.manufacturerName, juce::String ("Quintal"), "manufacturer");
-        report.expectEqual (description.version, juce::String ("1.0.1"), "version");
         report.check (! description.isInstrument, "not an instrument");
         report.expectEqual (description.numInputChannels, 2, "input channels");
         report.expectEqual (description.numOutputChannels, 2, "output channels");
@@ -73,7 +84,13 @@ int runIdentity (const Arguments& args)
         report.check (! instance->acceptsMidi(), "no MIDI input");
         report.check (! instance->producesMidi(), "no MIDI output");
         report.check (instance->hasEditor(), "has an editor");
-        report.expectEqual (instance->getNumPrograms(), 1, "programs");
+        // The VST2 client reports the one program; the VST3 client publishes a program list
+        // only for more than one program.
+        if (format == Format::vst2)
+            report.expectEqual (instance->getNumPrograms(), 1, "programs");
+        else
+            report.note ("VST3 programs seen by the host: " + juce::String (instance->getNumPrograms()));
+
         report.note ("program 0 name \"" + instance->getProgramName (0) + "\"");
 
         if (format == Format::vst2)
@@ -129,10 +146,7 @@ int runBuses (const Arguments& args)
     {
         const auto layout = makeLayout (set, set);
 
-        if (format == Format::vst2)
-            report.check (vst2AcceptsArrangement (*instance, set, set), "set " + set.getDescription());
-        else
-            report.check (instance->setBusesLayout (layout), "set " + set.getDescription());
+        report.check (instance->setBusesLayout (layout), "set " + set.getDescription());
 
         report.expectEqual (instance->getMainBusNumInputChannels(), set.size(), "input channels after setting " + set.getDescription());
         report.expectEqual (instance->getMainBusNumOutputChannels(), set.size(), "output channels after setting " + set.getDescription());
@@ -342,11 +356,12 @@ void checkVst3StateLayout (Report& report, const juce::MemoryBlock& state)
     report.expectEqual ((int) bigEndianAt (state, bank + 20), 0x10001, "bank plug-in version");
 
     const auto chunkSize = bigEndianAt (state, bank + 156);
-    report.check (blob + chunkSize <= state.getSize(), "chunk size inside the state");
+    report.expectEqual ((size_t) (blob + chunkSize), state.getSize(), "the chunk runs to the end of the state");
     report.expectEqual ((int) littleEndianAt (state, blob), 0x21324356, "blob magic VC2!");
 
+    // The chunk holds the processor's blob, then the framework's private data.
     const auto xmlBytes = littleEndianAt (state, blob + 4);
-    report.expectEqual ((int) chunkSize, (int) xmlBytes + 9, "chunk is the whole blob");
+    report.check (xmlBytes + 9 < chunkSize, "the blob lies inside the chunk");
 
     if (blob + 8 + xmlBytes < state.getSize())
     {
@@ -357,9 +372,16 @@ void checkVst3StateLayout (Report& report, const juce::MemoryBlock& state)
         report.expectEqual ((int) text[xmlBytes], 0, "blob ends in a zero byte");
     }
 
-    const auto rest = juce::String::fromUTF8 (static_cast<const char*> (state.getData()) + blob + chunkSize,
-                                              (int) (state.getSize() - blob - chunkSize));
-    report.check (rest.contains ("JUCEPrivateData"), "the framework's private data follows the bank");
+    // The framework's private data (the bypass state) ends with its own identifier.
+    const juce::String identifier ("JUCEPrivateData");
+    const auto identifierSize = (size_t) identifier.length();
+
+    if (report.check (state.getSize() > blob + 9 + xmlBytes + identifierSize, "private data after the blob"))
+    {
+        const auto* end = static_cast<const char*> (state.getData()) + state.getSize();
+        report.expectEqual (juce::String (end - identifierSize, identifierSize), identifier,
+                            "the framework's private data follows the blob");
+    }
 }
 
 std::vector<float> ownValues (juce::AudioPluginInstance& instance)

@@ -26,7 +26,7 @@ constexpr int giveUpAfterMs = 15000;
 template <typename Condition>
 bool pumpUntil (Condition condition, int boundMs = giveUpAfterMs)
 {
-    const auto giveUpAt = juce::Time::getMillisecondCounter() + (juce::uint32) boundMs;
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + (juce::uint32)boundMs;
 
     while (! condition())
     {
@@ -42,8 +42,9 @@ bool pumpUntil (Condition condition, int boundMs = giveUpAfterMs)
 
 void pumpFor (int milliseconds)
 {
-    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    pumpUntil ([until] { return juce::Time::getMillisecondCounter() >= until; }, milliseconds + 1000);
+    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32)milliseconds;
+    pumpUntil ([until] { return juce::Time::getMillisecondCounter() >= until; },
+               milliseconds + 1000);
 }
 
 /** A host's audio thread: blocks of the test signal through the instance, back to back with a
@@ -92,9 +93,9 @@ private:
 
     juce::AudioPluginInstance& instance;
     juce::AudioBuffer<float> buffer;
-    std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 };
-    std::atomic<bool> finite { true };
+    std::atomic<bool> running{true};
+    std::atomic<int> blocks{0};
+    std::atomic<bool> finite{true};
     std::thread thread;
 };
 
@@ -104,7 +105,8 @@ juce::Image toImage (const WindowCapture::Pixels& pixels)
 
     for (int y = 0; y < pixels.height; ++y)
         for (int x = 0; x < pixels.width; ++x)
-            image.setPixelAt (x, y, juce::Colour (pixels.argb[(size_t) y * (size_t) pixels.width + (size_t) x]));
+            image.setPixelAt (
+                x, y, juce::Colour (pixels.argb[(size_t)y * (size_t)pixels.width + (size_t)x]));
 
     return image;
 }
@@ -125,8 +127,8 @@ bool showsTheEditor (const juce::Image& image)
         return false;
 
     const juce::Colour panel (0xff121a1f);
-    const juce::Point<int> panelPoints[] = { { 20, 320 }, { 330, 330 }, { 5, 60 } };
-    const juce::Point<int> bandPoints[] = { { 250, 3 }, { 343, 36 } };
+    const juce::Point<int> panelPoints[] = {{20, 320}, {330, 330}, {5, 60}};
+    const juce::Point<int> bandPoints[] = {{250, 3}, {343, 36}};
 
     for (auto p : panelPoints)
         if (image.getPixelAt (p.x, p.y) != panel)
@@ -155,7 +157,11 @@ void openCaptureAndClose (juce::AudioPluginInstance& instance,
     editor->addToDesktop (0);
     editor->setVisible (true);
 
-    report.check (pumpUntil ([&] { return editor->getWidth() == editorWidth && editor->getHeight() == editorHeight; }),
+    report.check (pumpUntil (
+                      [&] {
+                          return editor->getWidth() == editorWidth
+                                 && editor->getHeight() == editorHeight;
+                      }),
                   round + ": editor size " + juce::String (editor->getWidth()) + " x "
                       + juce::String (editor->getHeight()) + ", expected 344 x 340");
 
@@ -164,23 +170,27 @@ void openCaptureAndClose (juce::AudioPluginInstance& instance,
         juce::Image captured;
         std::string error;
 
-        const bool drawn = pumpUntil ([&]
-        {
-            WindowCapture::Pixels pixels;
-            auto* peer = editor->getPeer();
+        const bool drawn = pumpUntil (
+            [&]
+            {
+                WindowCapture::Pixels pixels;
+                auto* peer = editor->getPeer();
 
-            if (peer == nullptr || ! WindowCapture::capture ((std::uintptr_t) peer->getNativeHandle(), pixels, error))
-                return false;
+                if (peer == nullptr
+                    || ! WindowCapture::capture (
+                        (std::uintptr_t)peer->getNativeHandle(), pixels, error))
+                    return false;
 
-            captured = toImage (pixels);
-            return showsTheEditor (captured);
-        });
+                captured = toImage (pixels);
+                return showsTheEditor (captured);
+            });
 
         if (captured.isValid())
             report.check (writePng (captured, *pngFile), "write " + pngFile->getFullPathName());
 
-        report.check (drawn, round + ": the window shows the editor's panel and title band"
-                                 + (error.empty() ? juce::String() : " (" + juce::String (error) + ")"));
+        report.check (drawn,
+                      round + ": the window shows the editor's panel and title band"
+                          + (error.empty() ? juce::String() : " (" + juce::String (error) + ")"));
     }
     else
     {
@@ -207,7 +217,8 @@ int runWindow (const Arguments& args)
     }
 
     // Before anything opens the display.
-    if (! report.check (WindowCapture::prepareDisplay(), "an X display (run under a virtual X server)"))
+    if (! report.check (WindowCapture::prepareDisplay(),
+                        "an X display (run under a virtual X server)"))
         return report.finish ("window");
 
     const auto plugin = juce::File::getCurrentWorkingDirectory().getChildFile (args[0]);

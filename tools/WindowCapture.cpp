@@ -2,7 +2,7 @@
 
 #if defined(_WIN32)
 
-    #include <windows.h>
+#include <windows.h>
 
 namespace WindowCapture
 {
@@ -14,7 +14,7 @@ bool prepareDisplay()
 bool capture (std::uintptr_t nativeHandle, Pixels& result, std::string& error)
 {
     const auto window = reinterpret_cast<HWND> (nativeHandle);
-    RECT rect {};
+    RECT rect{};
 
     if (! IsWindowVisible (window) || ! GetWindowRect (window, &rect))
     {
@@ -34,7 +34,7 @@ bool capture (std::uintptr_t nativeHandle, Pixels& result, std::string& error)
     // of them) into a top-down 32-bit bitmap.
     HDC screen = GetDC (nullptr);
     HDC memory = CreateCompatibleDC (screen);
-    BITMAPINFO info {};
+    BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof (info.bmiHeader);
     info.bmiHeader.biWidth = width;
     info.bmiHeader.biHeight = -height;
@@ -58,9 +58,10 @@ bool capture (std::uintptr_t nativeHandle, Pixels& result, std::string& error)
             const auto* pixels = static_cast<const std::uint32_t*> (bits);
             result.width = width;
             result.height = height;
-            result.argb.resize ((size_t) width * (size_t) height);
+            result.argb.resize ((size_t)width * (size_t)height);
             for (size_t i = 0; i < result.argb.size(); ++i)
-                result.argb[i] = 0xff000000u | (pixels[i] & 0x00ffffffu); // BGRA in memory is 0xAARRGGBB
+                result.argb[i] =
+                    0xff000000u | (pixels[i] & 0x00ffffffu); // BGRA in memory is 0xAARRGGBB
             ok = true;
         }
         SelectObject (memory, old);
@@ -76,8 +77,8 @@ bool capture (std::uintptr_t nativeHandle, Pixels& result, std::string& error)
 
 #else
 
-    #include <X11/Xlib.h>
-    #include <X11/Xutil.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace WindowCapture
 {
@@ -127,9 +128,9 @@ bool capture (std::uintptr_t nativeHandle, Pixels& result, std::string& error)
     }
 
     bool ok = false;
-    XWindowAttributes attributes {};
+    XWindowAttributes attributes{};
 
-    if (XGetWindowAttributes (display, (Window) nativeHandle, &attributes) == 0)
+    if (XGetWindowAttributes (display, (Window)nativeHandle, &attributes) == 0)
         error = "no such window";
     else if (attributes.map_state != IsViewable)
         error = "the window is not viewable";
@@ -140,14 +141,14 @@ bool capture (std::uintptr_t nativeHandle, Pixels& result, std::string& error)
         const Window root = RootWindow (display, DefaultScreen (display));
         int x = 0, y = 0;
         Window child = 0;
-        XTranslateCoordinates (display, (Window) nativeHandle, root, 0, 0, &x, &y, &child);
+        XTranslateCoordinates (display, (Window)nativeHandle, root, 0, 0, &x, &y, &child);
 
         XImage* image = XGetImage (display,
                                    root,
                                    x,
                                    y,
-                                   (unsigned int) attributes.width,
-                                   (unsigned int) attributes.height,
+                                   (unsigned int)attributes.width,
+                                   (unsigned int)attributes.height,
                                    AllPlanes,
                                    ZPixmap);
         if (image == nullptr)
@@ -156,15 +157,16 @@ bool capture (std::uintptr_t nativeHandle, Pixels& result, std::string& error)
         {
             result.width = attributes.width;
             result.height = attributes.height;
-            result.argb.assign ((size_t) result.width * (size_t) result.height, 0u);
+            result.argb.assign ((size_t)result.width * (size_t)result.height, 0u);
 
             for (int row = 0; row < result.height; ++row)
                 for (int column = 0; column < result.width; ++column)
                 {
                     const auto pixel = XGetPixel (image, column, row);
-                    result.argb[(size_t) row * (size_t) result.width + (size_t) column] =
+                    result.argb[(size_t)row * (size_t)result.width + (size_t)column] =
                         0xff000000u | (channel (pixel, image->red_mask) << 16)
-                        | (channel (pixel, image->green_mask) << 8) | channel (pixel, image->blue_mask);
+                        | (channel (pixel, image->green_mask) << 8)
+                        | channel (pixel, image->blue_mask);
                 }
 
             XDestroyImage (image);

@@ -7,11 +7,8 @@ double biquadQr (double q) noexcept
     return 1.0 / (2.0 * std::sinh (biquadLn2 * 0.5 * (1.0 / q)));
 }
 
-BiquadCoefficients computeBiquadCoefficients (int type,
-                                              double frequency,
-                                              double q,
-                                              double gainDb,
-                                              double sampleRate) noexcept
+BiquadCoefficients computeBiquadCoefficients (
+    int type, double frequency, double q, double gainDb, double sampleRate) noexcept
 {
     BiquadCoefficients c;
 

@@ -17,11 +17,8 @@
 
     Real time: calls sin, cos, sinh (and for the peak and shelves pow and sqrt); no allocation.
 */
-BiquadCoefficients computeBiquadCoefficients (int type,
-                                              double frequency,
-                                              double q,
-                                              double gainDb,
-                                              double sampleRate) noexcept;
+BiquadCoefficients computeBiquadCoefficients (
+    int type, double frequency, double q, double gainDb, double sampleRate) noexcept;
 
 /** The natural logarithm of 2 evaluated in single precision, widened to double. The designs use
     this value, not the double-precision 0.6931471805599453. */

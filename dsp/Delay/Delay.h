@@ -57,8 +57,8 @@ public:
     virtual void process (double& sample) noexcept
     {
         const int prev = readIndex - 1 < 0 ? size - 1 : readIndex - 1;
-        const double cur = readIndex == writeIndex ? sample : buffer[(size_t) readIndex];
-        double y = fraction * buffer[(size_t) prev] + (1.0 - fraction) * cur;
+        const double cur = readIndex == writeIndex ? sample : buffer[(size_t)readIndex];
+        double y = fraction * buffer[(size_t)prev] + (1.0 - fraction) * cur;
         double stored = y * feedback + sample;
 
         if (! std::isfinite (stored))
@@ -74,7 +74,7 @@ public:
                 stored = 0.0;
         }
 
-        buffer[(size_t) writeIndex] = stored;
+        buffer[(size_t)writeIndex] = stored;
         sample = y;
 
         if (++readIndex >= size)
@@ -100,8 +100,8 @@ private:
     {
         const double samples = sampleRate * (lengthMs * 0.001);
         // Below 50 Hz (for 20 ms) the length would be 0: keep one sample so reads stay inside.
-        size = samples >= 1.0 ? (samples < 2147483647.0 ? (int) samples : 2147483647) : 1;
-        buffer.assign ((size_t) size, 0.0);
+        size = samples >= 1.0 ? (samples < 2147483647.0 ? (int)samples : 2147483647) : 1;
+        buffer.assign ((size_t)size, 0.0);
     }
 
     void updateReadPosition() noexcept
@@ -110,10 +110,10 @@ private:
 
         if (! (s >= 0.0))
             s = 0.0;
-        else if (s >= (double) size)
-            s = (double) (size - 1);
+        else if (s >= (double)size)
+            s = (double)(size - 1);
 
-        const int whole = (int) s;
+        const int whole = (int)s;
         readIndex = writeIndex - whole;
         if (readIndex < 0)
             readIndex += size;

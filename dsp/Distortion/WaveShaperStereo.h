@@ -50,7 +50,47 @@ public:
     void process (double& left, double& right)
     {
         amountSmoother.process (amount);
-        const double a = amountSmoother.current;
+        updatePowers (amountSmoother.current);
+        gainSmoother.process (cachedGainTarget);
+        blend (left, right, cachedMix, gainSmoother.current);
+    }
+
+    /** True when both smoothers rest on their targets (see SmootherGeneric::isAtRest). */
+    bool smoothersAtRest()
+    {
+        if (! amountSmoother.isAtRest (amount))
+            return false;
+
+        updatePowers (amount);
+        return gainSmoother.isAtRest (cachedGainTarget);
+    }
+
+    /** Snaps both smoothers onto their targets, as their next ticks would (after a true
+        `smoothersAtRest`). */
+    void snapSmoothers() noexcept
+    {
+        amountSmoother.snapTo (amount);
+        gainSmoother.snapTo (cachedGainTarget);
+    }
+
+    /** `process` for smoothers at rest (after `snapSmoothers`): the ticks are skipped. */
+    void processAtRest (double& left, double& right)
+    {
+        blend (left, right, cachedMix, gainSmoother.current);
+    }
+
+    //==============================================================================================
+    double amount = 0.0;       ///< target amount, 0 to 1
+    bool noMakeupGain = false; ///< true: make-up gain fixed at 1
+
+    AudioDev::Smoothing::SmootherGeneric<double> amountSmoother;
+    AudioDev::Smoothing::SmootherGeneric<double> gainSmoother;
+
+private:
+    // mix = a^0.5 and the make-up gain target for the smoothed amount a; both depend on nothing
+    // else, so they are recomputed only when a (or the make-up setting) changed.
+    void updatePowers (double a)
+    {
         const double maxGainDb = getMaxGainDb();
 
         if (! (a == cachedAmount && maxGainDb == cachedMaxGainDb
@@ -62,11 +102,10 @@ public:
             cachedMaxGainDb = maxGainDb;
             cachedNoMakeupGain = noMakeupGain;
         }
+    }
 
-        const double mix = cachedMix;
-        gainSmoother.process (cachedGainTarget);
-        const double g = gainSmoother.current;
-
+    void blend (double& left, double& right, double mix, double g)
+    {
         double sL = left;
         double sR = right;
         shape (sL, sR);
@@ -75,14 +114,6 @@ public:
         right = (1.0 - mix) * right + mix * (sR * g);
     }
 
-    //==============================================================================================
-    double amount = 0.0;       ///< target amount, 0 to 1
-    bool noMakeupGain = false; ///< true: make-up gain fixed at 1
-
-    AudioDev::Smoothing::SmootherGeneric<double> amountSmoother;
-    AudioDev::Smoothing::SmootherGeneric<double> gainSmoother;
-
-private:
     // mix and make-up gain target for the inputs they were computed from (NaN: none yet).
     double cachedAmount = std::nan ("");
     double cachedMaxGainDb = std::nan ("");

@@ -76,6 +76,22 @@ public:
         return false;
     }
 
+    /** True when ticks towards `target` would only snap: the value and `previous` already equal
+        the (finite) target, so every tick leaves them there and returns false. Lets an owner
+        skip ticks for a stretch in which the target does not change (after `snapTo`). */
+    bool isAtRest (T target) const noexcept
+    {
+        return current == target && previous == target && std::isfinite (target)
+               && std::isfinite (coefficient);
+    }
+
+    /** What a tick does to a smoother at rest: value and `previous` become exactly the target. */
+    void snapTo (T target) noexcept
+    {
+        current = target;
+        previous = target;
+    }
+
     //==============================================================================================
     // Settings
     T sampleRate = T (44100.0); ///< Hz

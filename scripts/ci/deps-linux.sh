@@ -10,6 +10,7 @@ packages=(
     fonts-bebas-neue fonts-lato
     xvfb xauth
     clang libclang-rt-14-dev
+    locales
 )
 
 missing=()

@@ -17,7 +17,8 @@ case "$arch" in
     *) echo "build.sh: unknown architecture $arch" >&2; exit 2 ;;
 esac
 triplet=$arch-w64-mingw32
-jobs=${ORVANTA_JOBS:-$(nproc)}
+# At most 8 compilers at once: a JUCE module's translation unit needs up to 2 GB to compile.
+jobs=${ORVANTA_JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
 
 ORVANTA_JOBS=$jobs bash scripts/windows/build-image-libs.sh "$triplet" build-windeps
 

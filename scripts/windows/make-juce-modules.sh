@@ -3,12 +3,18 @@
 #
 #   make-juce-modules.sh SOURCE_MODULES_DIR DEST_DIR
 #
-# Two one-line changes, each checked so that a different JUCE fails loudly:
+# One-line changes, each checked so that a different JUCE fails loudly:
 #  - juce_win32_ComSmartPtr.h takes a legacy __uuidof path on 32-bit MinGW that
 #    does not compile with mingw-w64's headers (which provide __uuidof); the copy
 #    drops that condition. 64-bit builds never took the path.
 #  - juce_VST3Common.h copies a channel mapping (holding a std::vector) per bus
 #    and per block on the audio thread; the copy binds a reference instead.
+#  - juce_win32_Windowing.cpp enumerates DXGI adapters and outputs until
+#    DXGI_ERROR_NOT_FOUND; any other failure (DXGI_ERROR_UNSUPPORTED on a machine
+#    without display outputs, as under Wine on a virtual X server) leaves a null
+#    pointer that is then used, and the editor's first window crashes. The copy
+#    stops at any failure (and at a factory that could not be made), so such a
+#    machine simply has no vertical-blank thread.
 # The copy is remade only when the source or this script is newer than it.
 set -euo pipefail
 
@@ -43,6 +49,14 @@ replace juce_core/native/juce_win32_ComSmartPtr.h \
 replace juce_audio_processors/format_types/juce_VST3Common.h \
     'const auto mapping = map[busIndex];' \
     'const auto& mapping = map[busIndex];'
+
+replace juce_gui_basics/native/juce_win32_Windowing.cpp \
+    'while (adapter->EnumOutputs (i, output.resetAndGetPointerAddress()) != DXGI_ERROR_NOT_FOUND)' \
+    'while (SUCCEEDED (adapter->EnumOutputs (i, output.resetAndGetPointerAddress())))'
+
+replace juce_gui_basics/native/juce_win32_Windowing.cpp \
+    'while (factory->EnumAdapters (i, adapter.resetAndGetPointerAddress()) != DXGI_ERROR_NOT_FOUND)' \
+    'while (factory != nullptr && SUCCEEDED (factory->EnumAdapters (i, adapter.resetAndGetPointerAddress())))'
 
 rm -rf "$dest"
 mv "$dest.tmp" "$dest"

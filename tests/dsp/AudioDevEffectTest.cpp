@@ -30,7 +30,7 @@ void settle (AudioDevEffect& fx, double fs, double seconds = 4.0)
 {
     juce::AudioBuffer<float> b (2, 512);
     std::mt19937 rng (1);
-    for (int done = 0; done < (int) (seconds * fs); done += 512)
+    for (int done = 0; done < (int)(seconds * fs); done += 512)
     {
         fillNoise (b, rng, 0.01f);
         fx.processBuffer (b);
@@ -121,9 +121,9 @@ TEST_P (EffectMix, BandGainFollowsMix)
 
 INSTANTIATE_TEST_SUITE_P (Table,
                           EffectMix,
-                          ::testing::Values (MixCase {0.0, 0.0039810717},
-                                             MixCase {75.0, 1.9952623},
-                                             MixCase {100.0, 15.848932}));
+                          ::testing::Values (MixCase{0.0, 0.0039810717},
+                                             MixCase{75.0, 1.9952623},
+                                             MixCase{100.0, 15.848932}));
 
 TEST (AudioDevEffect, FadesInAfterConstruction)
 {
@@ -169,7 +169,7 @@ TEST (AudioDevEffect, MonoBuffersTouchChannelZeroOnly)
         {
             double l = in.getSample (0, i), r = 0.0;
             twin->processSample (l, r, channels);
-            ASSERT_TRUE (sameBits (b.getSample (0, i), (float) l)) << i;
+            ASSERT_TRUE (sameBits (b.getSample (0, i), (float)l)) << i;
             for (int c = 1; c < channels; ++c)
                 ASSERT_TRUE (sameBits (b.getSample (c, i), in.getSample (c, i))) << c << " " << i;
         }
@@ -235,6 +235,11 @@ struct BadInputCase
     bool powerOn;
 };
 
+void PrintTo (const BadInputCase& c, std::ostream* os)
+{
+    *os << c.bad << ", " << c.channels << " channel(s), power " << (c.powerOn ? "on" : "off");
+}
+
 class EffectBadInput : public ::testing::TestWithParam<BadInputCase>
 {
 };
@@ -293,7 +298,8 @@ TEST_P (EffectBadInput, RecoversToFiniteOutput)
                 // again, not stuck at silence).
                 if (block >= 90)
                 {
-                    ASSERT_NEAR (b.getSample (ch, i), t.getSample (ch, i), 1e-5) << block << " " << i;
+                    ASSERT_NEAR (b.getSample (ch, i), t.getSample (ch, i), 1e-5)
+                        << block << " " << i;
                 }
             }
     }
@@ -301,12 +307,12 @@ TEST_P (EffectBadInput, RecoversToFiniteOutput)
 
 INSTANTIATE_TEST_SUITE_P (Table,
                           EffectBadInput,
-                          ::testing::Values (BadInputCase {NAN, 2, true},
-                                             BadInputCase {INFINITY, 2, true},
-                                             BadInputCase {-INFINITY, 1, true},
-                                             BadInputCase {NAN, 1, true},
-                                             BadInputCase {NAN, 2, false},
-                                             BadInputCase {INFINITY, 1, false}));
+                          ::testing::Values (BadInputCase{NAN, 2, true},
+                                             BadInputCase{INFINITY, 2, true},
+                                             BadInputCase{-INFINITY, 1, true},
+                                             BadInputCase{NAN, 1, true},
+                                             BadInputCase{NAN, 2, false},
+                                             BadInputCase{INFINITY, 1, false}));
 
 struct Settings
 {
@@ -317,7 +323,8 @@ struct Settings
 Settings randomSettings (std::mt19937& rng)
 {
     std::uniform_real_distribution<double> unit (0.0, 1.0);
-    auto pick = [&] (double lo, double hi) {
+    auto pick = [&] (double lo, double hi)
+    {
         const double u = unit (rng);
         return u < 0.1 ? lo : u > 0.9 ? hi : lo + (hi - lo) * unit (rng);
     };
@@ -356,7 +363,7 @@ TEST_P (EffectRates, StayFiniteWithAnySettings)
     fx->prepare (fs);
     std::mt19937 rng (12);
     juce::AudioBuffer<float> b (2, 512);
-    for (int done = 0; done < (int) (3.0 * fs); done += 512)
+    for (int done = 0; done < (int)(3.0 * fs); done += 512)
     {
         if ((done / 512) % 8 == 0)
             apply (*fx, randomSettings (rng));
@@ -371,14 +378,24 @@ TEST_P (EffectRates, StayFiniteWithAnySettings)
 INSTANTIATE_TEST_SUITE_P (
     Rates,
     EffectRates,
-    ::testing::Values (8000.0, 11025.0, 22050.0, 32000.0, 44100.0, 48000.0, 96000.0, 192000.0, 384000.0));
+    ::testing::Values (
+        8000.0, 11025.0, 22050.0, 32000.0, 44100.0, 48000.0, 96000.0, 192000.0, 384000.0));
 
 struct IdentityCase
 {
     double fs;
     int channels;
-    double reprepareAt; // sample rate of a second prepare halfway, 0 for none
+    double reprepareAt;  // sample rate of a second prepare halfway, 0 for none
+    double changeChance; // chance of new settings at a block start
+    double seconds;
+    double cornerChance; // chance of new corner frequencies alone (automation)
 };
+
+void PrintTo (const IdentityCase& c, std::ostream* os)
+{
+    *os << c.fs << " Hz, " << c.channels << " channel(s), re-prepare " << c.reprepareAt
+        << ", change chance " << c.changeChance << ", corner chance " << c.cornerChance;
+}
 
 class EffectIdentity : public ::testing::TestWithParam<IdentityCase>
 {
@@ -387,28 +404,39 @@ class EffectIdentity : public ::testing::TestWithParam<IdentityCase>
 TEST_P (EffectIdentity, MatchesTheStraightChainBitForBit)
 {
     // Seconds of noise with settings changed at random block starts, blocks of random length:
-    // the optimised chain must give the straight chain's output to the bit.
+    // the optimised chain must give the straight chain's output to the bit. Rare changes leave
+    // time for every smoother to come to rest (seconds for one heading to 0), which the chain
+    // handles on a path of its own.
     const auto c = GetParam();
     auto fx = std::make_unique<AudioDevEffect>();
     auto ref = std::make_unique<ReferenceChain>();
     fx->prepare (c.fs);
     ref->prepare (c.fs);
 
-    std::mt19937 rng (13 + (unsigned) c.fs + (unsigned) c.channels);
+    std::mt19937 rng (13 + (unsigned)c.fs + (unsigned)c.channels);
     std::uniform_int_distribution<int> blockLength (1, 1024);
     std::uniform_real_distribution<double> unit (0.0, 1.0);
     juce::AudioBuffer<float> b (c.channels, 1024), r (c.channels, 1024);
-    const int total = (int) (8.0 * c.fs);
+    const int total = (int)(c.seconds * c.fs);
     bool reprepared = false;
     long long compared = 0;
 
     for (int done = 0; done < total;)
     {
-        if (unit (rng) < 0.05)
+        if (unit (rng) < c.changeChance)
         {
             const auto s = randomSettings (rng);
             apply (*fx, s);
             apply (*ref, s);
+        }
+        if (unit (rng) < c.cornerChance)
+        {
+            const double hpf = 20.0 * std::pow (1000.0, unit (rng));
+            const double lpf = 20.0 * std::pow (1000.0, unit (rng));
+            fx->setHpfFrequency (hpf);
+            ref->setHpfFrequency (hpf);
+            fx->setLpfFrequency (lpf);
+            ref->setLpfFrequency (lpf);
         }
         if (c.reprepareAt > 0.0 && ! reprepared && done > total / 2)
         {
@@ -422,7 +450,8 @@ TEST_P (EffectIdentity, MatchesTheStraightChainBitForBit)
         fillNoise (b, rng, 0.8f);
         r.makeCopyOf (b, true);
         fx->processBuffer (b);
-        ref->processBlock (r.getWritePointer (0), c.channels == 2 ? r.getWritePointer (1) : nullptr, n);
+        ref->processBlock (
+            r.getWritePointer (0), c.channels == 2 ? r.getWritePointer (1) : nullptr, n);
 
         for (int ch = 0; ch < c.channels; ++ch)
             for (int i = 0; i < n; ++i)
@@ -436,10 +465,13 @@ TEST_P (EffectIdentity, MatchesTheStraightChainBitForBit)
 
 INSTANTIATE_TEST_SUITE_P (Table,
                           EffectIdentity,
-                          ::testing::Values (IdentityCase {44100.0, 2, 0.0},
-                                             IdentityCase {48000.0, 2, 48000.0},
-                                             IdentityCase {48000.0, 1, 0.0},
-                                             IdentityCase {22050.0, 2, 96000.0},
-                                             IdentityCase {96000.0, 2, 44100.0}));
+                          ::testing::Values (IdentityCase{44100.0, 2, 0.0, 0.05, 8.0, 0.0},
+                                             IdentityCase{48000.0, 2, 48000.0, 0.05, 8.0, 0.0},
+                                             IdentityCase{48000.0, 1, 0.0, 0.05, 8.0, 0.0},
+                                             IdentityCase{22050.0, 2, 96000.0, 0.05, 8.0, 0.0},
+                                             IdentityCase{96000.0, 2, 44100.0, 0.05, 8.0, 0.0},
+                                             IdentityCase{44100.0, 2, 0.0, 0.003, 30.0, 0.0},
+                                             IdentityCase{48000.0, 1, 32000.0, 0.003, 30.0, 0.0},
+                                             IdentityCase{48000.0, 2, 0.0, 0.003, 30.0, 0.3}));
 
 } // namespace

@@ -45,8 +45,8 @@ double expectedMagnitude (const BiquadChannel& c, double w)
 // and a cosine over the last second of three.
 double measuredMagnitude (BiquadChannel ch, double f, double fs)
 {
-    const int n = (int) (3.0 * fs);
-    const int from = n - (int) fs;
+    const int n = (int)(3.0 * fs);
+    const int from = n - (int)fs;
     double ss = 0.0, sc = 0.0, cc = 0.0, ys = 0.0, yc = 0.0;
     for (int i = 0; i < n; ++i)
     {
@@ -96,17 +96,17 @@ TEST_P (BiquadResponse, SineGainMatchesTheTransferFunction)
 // Corners and a few octaves either side, for both designs and three rates.
 INSTANTIATE_TEST_SUITE_P (Table,
                           BiquadResponse,
-                          ::testing::Values (ResponseCase {3, 1000.0, 44100.0, 1000.0},
-                                             ResponseCase {3, 1000.0, 44100.0, 250.0},
-                                             ResponseCase {3, 1000.0, 44100.0, 4000.0},
-                                             ResponseCase {3, 1000.0, 44100.0, 16000.0},
-                                             ResponseCase {4, 1000.0, 44100.0, 1000.0},
-                                             ResponseCase {4, 1000.0, 44100.0, 125.0},
-                                             ResponseCase {4, 1000.0, 44100.0, 8000.0},
-                                             ResponseCase {3, 5000.0, 48000.0, 5000.0},
-                                             ResponseCase {4, 200.0, 48000.0, 50.0},
-                                             ResponseCase {3, 12000.0, 96000.0, 24000.0},
-                                             ResponseCase {4, 80.0, 96000.0, 80.0}));
+                          ::testing::Values (ResponseCase{3, 1000.0, 44100.0, 1000.0},
+                                             ResponseCase{3, 1000.0, 44100.0, 250.0},
+                                             ResponseCase{3, 1000.0, 44100.0, 4000.0},
+                                             ResponseCase{3, 1000.0, 44100.0, 16000.0},
+                                             ResponseCase{4, 1000.0, 44100.0, 1000.0},
+                                             ResponseCase{4, 1000.0, 44100.0, 125.0},
+                                             ResponseCase{4, 1000.0, 44100.0, 8000.0},
+                                             ResponseCase{3, 5000.0, 48000.0, 5000.0},
+                                             ResponseCase{4, 200.0, 48000.0, 50.0},
+                                             ResponseCase{3, 12000.0, 96000.0, 24000.0},
+                                             ResponseCase{4, 80.0, 96000.0, 80.0}));
 
 TEST (BiquadChannel, CornerGainIsTwoThirds)
 {
@@ -127,7 +127,7 @@ TEST (BiquadChannel, DcAndNyquistGains)
         int type;
         double dc, nyquist;
     };
-    for (const auto c : {Case {3, 1.0, 0.0}, Case {4, 0.0, 1.0}})
+    for (const auto c : {Case{3, 1.0, 0.0}, Case{4, 0.0, 1.0}})
     {
         auto dc = channelFor (c.type, 1000.0, 44100.0);
         auto ny = channelFor (c.type, 1000.0, 44100.0);
@@ -149,13 +149,13 @@ TEST (BiquadChannel, FlushesOutputsBelowTheThresholdOnly)
         double in, out;
     };
     const double smallestNormal = std::numeric_limits<double>::min();
-    for (const auto c : {Case {1e-310, 0.0},
-                         Case {-1e-310, 0.0},
-                         Case {2.225073e-308, 2.225073e-308},
-                         Case {-2.225073e-308, -2.225073e-308},
-                         Case {2.22507e-308, 2.22507e-308}, // the threshold itself: strict test
-                         Case {smallestNormal, smallestNormal},
-                         Case {0.5, 0.5}})
+    for (const auto c : {Case{1e-310, 0.0},
+                         Case{-1e-310, 0.0},
+                         Case{2.225073e-308, 2.225073e-308},
+                         Case{-2.225073e-308, -2.225073e-308},
+                         Case{2.22507e-308, 2.22507e-308}, // the threshold itself: strict test
+                         Case{smallestNormal, smallestNormal},
+                         Case{0.5, 0.5}})
     {
         auto ch = passThrough();
         const double y = ch.process (c.in);

@@ -65,11 +65,11 @@ TEST (BiquadStereo, DesignFrequencyIsLimitedBelowNyquist)
     {
         double fs, requested, designed;
     };
-    for (const auto c : {Case {22050.0, 20000.0, 0.49 * 22050.0},
-                         Case {32000.0, 20000.0, 0.49 * 32000.0},
-                         Case {8000.0, 4000.0, 0.49 * 8000.0},
-                         Case {44100.0, 20000.0, 20000.0},
-                         Case {48000.0, 20000.0, 20000.0}})
+    for (const auto c : {Case{22050.0, 20000.0, 0.49 * 22050.0},
+                         Case{32000.0, 20000.0, 0.49 * 32000.0},
+                         Case{8000.0, 4000.0, 0.49 * 8000.0},
+                         Case{44100.0, 20000.0, 20000.0},
+                         Case{48000.0, 20000.0, 20000.0}})
         for (const int type : {3, 4})
         {
             BiquadStereo f;
@@ -98,13 +98,13 @@ TEST_P (BiquadSweep, StaysFiniteAndBoundedWithBothCornersSwept)
 
     std::mt19937 rng (3);
     std::uniform_real_distribution<double> noise (-1.0, 1.0);
-    const int sweep = (int) (2.0 * fs);
+    const int sweep = (int)(2.0 * fs);
     double peak = 0.0;
     // Up and down 20 Hz - 20 kHz over two seconds each (the corners moving opposite ways), then
     // one second held at the top.
     for (int i = 0; i < 3 * sweep; ++i)
     {
-        const double t = i < 2 * sweep ? std::fabs (1.0 - (double) i / sweep) : 0.0;
+        const double t = i < 2 * sweep ? std::fabs (1.0 - (double)i / sweep) : 0.0;
         const double up = 20.0 * std::pow (1000.0, 1.0 - t);
         const double down = 20.0 * std::pow (1000.0, t);
         hp.setFrequency (up);
@@ -118,7 +118,9 @@ TEST_P (BiquadSweep, StaysFiniteAndBoundedWithBothCornersSwept)
     EXPECT_LT (peak, 4.0);
 }
 
-INSTANTIATE_TEST_SUITE_P (Rates, BiquadSweep, ::testing::Values (22050.0, 32000.0, 44100.0, 48000.0));
+INSTANTIATE_TEST_SUITE_P (Rates,
+                          BiquadSweep,
+                          ::testing::Values (22050.0, 32000.0, 44100.0, 48000.0));
 
 TEST (BiquadStereo, FrequencyChangeKeepsStateAndPrepareClearsIt)
 {

@@ -45,20 +45,20 @@ TEST (Delay, BufferIsTwentyMillisecondsAndAlwaysHoldsASample)
         double fs;
         int size;
     };
-    for (const auto c : {Case {44100.0, 882},
-                         Case {48000.0, 960},
-                         Case {96000.0, 1920},
-                         Case {8000.0, 160},
-                         Case {384000.0, 7680},
-                         Case {50.0, 1},
-                         Case {49.0, 1},
-                         Case {1.0, 1},
-                         Case {0.0, 1}})
+    for (const auto c : {Case{44100.0, 882},
+                         Case{48000.0, 960},
+                         Case{96000.0, 1920},
+                         Case{8000.0, 160},
+                         Case{384000.0, 7680},
+                         Case{50.0, 1},
+                         Case{49.0, 1},
+                         Case{1.0, 1},
+                         Case{0.0, 1}})
     {
         Line d;
         d.prepare (c.fs);
         EXPECT_EQ (d.size, c.size) << c.fs;
-        EXPECT_EQ (d.buffer.size(), (size_t) c.size) << c.fs;
+        EXPECT_EQ (d.buffer.size(), (size_t)c.size) << c.fs;
     }
 
     Line unprepared;
@@ -98,16 +98,16 @@ TEST_P (DelayRamp, RampProbeShowsTheDelayInSamples)
 // longest the line serves, and requests it cannot serve (held inside the buffer).
 INSTANTIATE_TEST_SUITE_P (Table,
                           DelayRamp,
-                          ::testing::Values (RampCase {44100.0, 220.5, 220.5},
-                                             RampCase {48000.0, 240.0, 240.0},
-                                             RampCase {48000.0, 0.3, 0.3},
-                                             RampCase {48000.0, 959.5, 959.5},
-                                             RampCase {48000.0, 960.5, 959.0},
-                                             RampCase {48000.0, 5000.0, 959.0},
-                                             RampCase {48000.0, -3.0, 0.0},
-                                             RampCase {100.0, 1.0, 1.0},
-                                             RampCase {100.0, 2.5, 1.0},
-                                             RampCase {20.0, 0.2, 0.2}));
+                          ::testing::Values (RampCase{44100.0, 220.5, 220.5},
+                                             RampCase{48000.0, 240.0, 240.0},
+                                             RampCase{48000.0, 0.3, 0.3},
+                                             RampCase{48000.0, 959.5, 959.5},
+                                             RampCase{48000.0, 960.5, 959.0},
+                                             RampCase{48000.0, 5000.0, 959.0},
+                                             RampCase{48000.0, -3.0, 0.0},
+                                             RampCase{100.0, 1.0, 1.0},
+                                             RampCase{100.0, 2.5, 1.0},
+                                             RampCase{20.0, 0.2, 0.2}));
 
 TEST (Delay, VeryLowRatesAndBadTimesStayInsideTheBuffer)
 {
@@ -161,7 +161,7 @@ TEST (Delay, FeedbackZeroStoresTheInputHistory)
         d.process (x);
     }
     for (int i = 0; i < 100; ++i)
-        EXPECT_EQ (d.buffer[(size_t) i], 0.01 * i - 0.3);
+        EXPECT_EQ (d.buffer[(size_t)i], 0.01 * i - 0.3);
 }
 
 TEST (Delay, NonFiniteInputOrHistoryDoesNotCirculate)
@@ -179,7 +179,7 @@ TEST (Delay, NonFiniteInputOrHistoryDoesNotCirculate)
         }
 
         // History that went bad by other means is cleared when it is read.
-        d.buffer[(size_t) d.readIndex] = bad;
+        d.buffer[(size_t)d.readIndex] = bad;
         for (int i = 0; i < 2000; ++i)
         {
             double x = 0.5;

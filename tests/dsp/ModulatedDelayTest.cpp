@@ -40,8 +40,8 @@ TEST_P (ModulatedDelaySweep, SweepsBetweenFiveAndFivePlusFiveDepthMsAtTheRate)
     md.depth = c.depth;
     md.prepare (c.fs);
 
-    const int period = (int) std::lround (c.fs / c.rate);
-    const auto ms = delayTrace (md, c.fs, (int) c.fs, 2 * period + 2);
+    const int period = (int)std::lround (c.fs / c.rate);
+    const auto ms = delayTrace (md, c.fs, (int)c.fs, 2 * period + 2);
 
     const auto [lo, hi] = std::minmax_element (ms.begin(), ms.end());
     EXPECT_NEAR (*lo, 5.0, 1e-6);
@@ -56,18 +56,18 @@ TEST_P (ModulatedDelaySweep, SweepsBetweenFiveAndFivePlusFiveDepthMsAtTheRate)
             if (ms[i - 1] < mid && ms[i] >= mid)
                 ups.push_back (i);
         ASSERT_GE (ups.size(), 2u);
-        EXPECT_NEAR ((double) (ups[1] - ups[0]), (double) period, 1.0);
+        EXPECT_NEAR ((double)(ups[1] - ups[0]), (double)period, 1.0);
     }
 }
 
 // The effect's rate range (Speed 0 % and 100 %), full and partial depth, and depth 0 (fixed).
 INSTANTIATE_TEST_SUITE_P (Table,
                           ModulatedDelaySweep,
-                          ::testing::Values (SweepCase {48000.0, 1.0, 1.0},
-                                             SweepCase {48000.0, 0.1, 1.0},
-                                             SweepCase {44100.0, 0.55, 0.4},
-                                             SweepCase {8000.0, 1.0, 1.0},
-                                             SweepCase {96000.0, 0.3, 0.0}));
+                          ::testing::Values (SweepCase{48000.0, 1.0, 1.0},
+                                             SweepCase{48000.0, 0.1, 1.0},
+                                             SweepCase{44100.0, 0.55, 0.4},
+                                             SweepCase{8000.0, 1.0, 1.0},
+                                             SweepCase{96000.0, 0.3, 0.0}));
 
 TEST (ModulatedDelay, DelayFollowsTheOscillatorExactly)
 {
@@ -102,7 +102,7 @@ TEST (ModulatedDelay, RightSideRunsAQuarterCycleAhead)
     const auto l = delayTrace (left, fs, 48000, 2 * quarter);
     const auto r = delayTrace (right, fs, 48000, quarter);
     for (int i = 0; i < quarter; ++i)
-        ASSERT_NEAR (r[(size_t) i], l[(size_t) (i + quarter)], 1e-6) << i;
+        ASSERT_NEAR (r[(size_t)i], l[(size_t)(i + quarter)], 1e-6) << i;
 }
 
 TEST (ModulatedDelay, RateAndDepthRiseFromZeroAfterConstruction)

@@ -25,9 +25,8 @@ TEST (Rectifier, ShapeKeepsPositiveHalfWavesLeftAndNegativeRight)
     {
         double inL, inR, outL, outR;
     };
-    for (const auto c : {Case {0.3, 0.3, 0.3, 0.0},
-                         Case {-0.3, -0.3, 0.0, -0.3},
-                         Case {0.0, 0.0, 0.0, 0.0}})
+    for (const auto c :
+         {Case{0.3, 0.3, 0.3, 0.0}, Case{-0.3, -0.3, 0.0, -0.3}, Case{0.0, 0.0, 0.0, 0.0}})
     {
         Rectifier r;
         double l = c.inL, rr = c.inR;
@@ -71,10 +70,10 @@ TEST_P (RectifierGain, SettledGainsByDrive)
 
 INSTANTIATE_TEST_SUITE_P (Table,
                           RectifierGain,
-                          ::testing::Values (GainCase {0.0, 1.0, 1.0, false},
-                                             GainCase {50.0, 1.2062688, 0.5, false},
-                                             GainCase {100.0, 1.7037567, 0.2928932, false},
-                                             GainCase {100.0, 1.0, 0.2928932, true}));
+                          ::testing::Values (GainCase{0.0, 1.0, 1.0, false},
+                                             GainCase{50.0, 1.2062688, 0.5, false},
+                                             GainCase{100.0, 1.7037567, 0.2928932, false},
+                                             GainCase{100.0, 1.0, 0.2928932, true}));
 
 TEST (Rectifier, NothingMovesBetweenChannels)
 {

@@ -41,7 +41,7 @@ void ReferenceChain::Filter::design()
     if (f > 0.49 * sampleRate)
         f = 0.49 * sampleRate;
 
-    const double ln2 = (double) std::log (2.0f);
+    const double ln2 = (double)std::log (2.0f);
     const double w0 = f * 6.28318530718 / sampleRate;
     const double qr = 1.0 / (2.0 * std::sinh (ln2 * 0.5 * (1.0 / q)));
     const double alpha = std::sin (w0) / (qr + qr);
@@ -90,8 +90,8 @@ ReferenceChain::Sweep::Sweep()
 {
     depthSmoother.init (100.0, 0.0);
     rateSmoother.init (20.0, 0.0);
-    size = (int) (sampleRate * 0.02);
-    buffer.assign ((size_t) size, 0.0);
+    size = (int)(sampleRate * 0.02);
+    buffer.assign ((size_t)size, 0.0);
 }
 
 void ReferenceChain::Sweep::prepare (double sr)
@@ -99,13 +99,13 @@ void ReferenceChain::Sweep::prepare (double sr)
     sampleRate = sr;
     writeIndex = 0;
     readIndex = 0;
-    size = (int) (sr * 0.02);
-    buffer.assign ((size_t) size, 0.0);
+    size = (int)(sr * 0.02);
+    buffer.assign ((size_t)size, 0.0);
     const double s = delayTimeMs * 0.001 * sampleRate;
-    readIndex = writeIndex - (int) s;
+    readIndex = writeIndex - (int)s;
     if (readIndex < 0)
         readIndex += size;
-    fraction = s - (int) s;
+    fraction = s - (int)s;
 
     oscRate = sr;
     increment = oscFrequency / sr;
@@ -137,15 +137,15 @@ void ReferenceChain::Sweep::process (double& x)
     depthSmoother.tick (depth);
     delayTimeMs = ((o + 1.0) * 0.5 * 5.0) * depthSmoother.current + 5.0;
     const double s = delayTimeMs * 0.001 * sampleRate;
-    readIndex = writeIndex - (int) s;
+    readIndex = writeIndex - (int)s;
     if (readIndex < 0)
         readIndex += size;
-    fraction = s - (int) s;
+    fraction = s - (int)s;
 
     const int prev = readIndex - 1 < 0 ? size - 1 : readIndex - 1;
-    const double cur = readIndex == writeIndex ? x : buffer[(size_t) readIndex];
-    const double y = fraction * buffer[(size_t) prev] + (1.0 - fraction) * cur;
-    buffer[(size_t) writeIndex] = y * 0.0 + x;
+    const double cur = readIndex == writeIndex ? x : buffer[(size_t)readIndex];
+    const double y = fraction * buffer[(size_t)prev] + (1.0 - fraction) * cur;
+    buffer[(size_t)writeIndex] = y * 0.0 + x;
     x = y;
     if (++readIndex == size)
         readIndex = 0;
@@ -259,10 +259,10 @@ void ReferenceChain::processBlock (float* channel0, float* channel1, int numSamp
     for (int i = 0; i < numSamples; ++i)
     {
         double l = channel0[i];
-        double r = channel1 != nullptr ? (double) channel1[i] : 0.0;
+        double r = channel1 != nullptr ? (double)channel1[i] : 0.0;
         processSample (l, r, channel1 != nullptr ? 2 : 1);
-        channel0[i] = (float) l;
+        channel0[i] = (float)l;
         if (channel1 != nullptr)
-            channel1[i] = (float) r;
+            channel1[i] = (float)r;
     }
 }

@@ -45,7 +45,7 @@ private:
 
         int type = 3;
         double sampleRate = 44100.0, frequency = 1000.0, q = 0.5;
-        double c[6] = {}; // a0 a1 a2 b0 b1 b2
+        double c[6] = {};    // a0 a1 a2 b0 b1 b2
         double s[2][4] = {}; // x1 x2 y1 y2 per channel
     };
 

@@ -39,12 +39,12 @@ TEST (SineDigital, OffsetReversePolarityAndAmplitude)
         int polarity;
         double amplitude, first;
     };
-    for (const auto c : {Case {0.0, false, 0, 1.0, 0.0},
-                         Case {0.25, false, 0, 1.0, 1.0},
-                         Case {0.25, true, 0, 1.0, -1.0},
-                         Case {0.25, false, 1, 1.0, 1.0},
-                         Case {0.75, false, 1, 1.0, 0.0},
-                         Case {0.25, false, 0, 0.5, 0.5}})
+    for (const auto c : {Case{0.0, false, 0, 1.0, 0.0},
+                         Case{0.25, false, 0, 1.0, 1.0},
+                         Case{0.25, true, 0, 1.0, -1.0},
+                         Case{0.25, false, 1, 1.0, 1.0},
+                         Case{0.75, false, 1, 1.0, 0.0},
+                         Case{0.25, false, 0, 0.5, 0.5}})
     {
         SineDigital osc;
         osc.phaseOffset = c.offset;
@@ -87,7 +87,8 @@ TEST (SineDigital, ZeroSkewGivesExactlyTheFullFormula)
 {
     // The three powers are skipped at skew 0; the result must be the full expression's to the
     // bit, evaluated here independently.
-    auto full = [] (double skew, double x) {
+    auto full = [] (double skew, double x)
+    {
         const double b = std::pow (std::fabs (skew) / 100.0, 0.5);
         const double w = (skew + 100.0) / 200.0;
         const double c = std::pow (1.0 - x, 0.5);

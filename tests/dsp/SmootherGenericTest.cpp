@@ -1,5 +1,5 @@
-#include "Smoothing/SmoothedParameter.h"
 #include "Smoothing/SmootherGeneric.h"
+#include "Smoothing/SmoothedParameter.h"
 
 #include <gtest/gtest.h>
 
@@ -32,11 +32,11 @@ TEST_P (SmootherCoefficient, MatchesTheTabulatedValue)
 
 INSTANTIATE_TEST_SUITE_P (Table,
                           SmootherCoefficient,
-                          ::testing::Values (CoefficientCase {20.0, 44100.0, 0.0052074822},
-                                             CoefficientCase {100.0, 44100.0, 0.0010436727},
-                                             CoefficientCase {500.0, 44100.0, 0.0002088217},
-                                             CoefficientCase {20.0, 48000.0, 0.0047853884},
-                                             CoefficientCase {0.0, 48000.0, 1.0}));
+                          ::testing::Values (CoefficientCase{20.0, 44100.0, 0.0052074822},
+                                             CoefficientCase{100.0, 44100.0, 0.0010436727},
+                                             CoefficientCase{500.0, 44100.0, 0.0002088217},
+                                             CoefficientCase{20.0, 48000.0, 0.0047853884},
+                                             CoefficientCase{0.0, 48000.0, 1.0}));
 
 TEST (SmootherGeneric, ConstructionGivesThe500MsCoefficientAt44100)
 {
@@ -55,7 +55,7 @@ TEST (SmootherGeneric, StepResponseFollowsTheGeometricLaw)
         s.setSampleRate (rate);
         // Independent of the code under test: k from the time constant, residual (1 - k)^n.
         const double k = 1.0 - std::exp (-4.605 / (0.02 * rate));
-        const int n99 = (int) (0.02 * rate);
+        const int n99 = (int)(0.02 * rate);
 
         for (int n = 1; n <= n99; ++n)
         {

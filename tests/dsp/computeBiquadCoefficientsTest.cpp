@@ -44,20 +44,36 @@ TEST_P (WorkedExamples, MatchAt44100)
     EXPECT_NEAR (c.b2, e.b2, 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Table,
-    WorkedExamples,
-    ::testing::Values (
-        WorkedExample {3, 1000.0, 1.106495739, -1.789193466, 0.8075080905, 0.004578656232,
-                       0.009157312464, 0.004578656232},
-        WorkedExample {4, 1000.0, 1.106495739, -1.789193466, 0.8075080905, 0.899175389,
-                       -1.798350778, 0.899175389},
-        WorkedExample {4, 20.0, std::nan (""), -1.995726743, 0.9957348453, 0.997865397,
-                       -1.995730794, 0.997865397}));
+INSTANTIATE_TEST_SUITE_P (Table,
+                          WorkedExamples,
+                          ::testing::Values (WorkedExample{3,
+                                                           1000.0,
+                                                           1.106495739,
+                                                           -1.789193466,
+                                                           0.8075080905,
+                                                           0.004578656232,
+                                                           0.009157312464,
+                                                           0.004578656232},
+                                             WorkedExample{4,
+                                                           1000.0,
+                                                           1.106495739,
+                                                           -1.789193466,
+                                                           0.8075080905,
+                                                           0.899175389,
+                                                           -1.798350778,
+                                                           0.899175389},
+                                             WorkedExample{4,
+                                                           20.0,
+                                                           std::nan (""),
+                                                           -1.995726743,
+                                                           0.9957348453,
+                                                           0.997865397,
+                                                           -1.995730794,
+                                                           0.997865397}));
 
 TEST (computeBiquadCoefficients, UsesTheSinglePrecisionLn2AndTheShortTwoPi)
 {
-    EXPECT_EQ (biquadLn2, (double) std::log (2.0f));
+    EXPECT_EQ (biquadLn2, (double)std::log (2.0f));
     EXPECT_EQ (biquadTwoPi, 6.28318530718);
     // q 0.5: sinh (ln2) ≈ 0.75, so Qr ≈ 2/3 (off by about 2e-9 through the single-precision ln2).
     EXPECT_NEAR (biquadQr (0.5), 2.0 / 3.0, 1e-8);
@@ -90,19 +106,28 @@ TEST_P (DesignResponse, HasTheDesignedGain)
 INSTANTIATE_TEST_SUITE_P (
     Table,
     DesignResponse,
-    ::testing::Values (ResponseCase {0, 1000.0, 1.0, 6.0, 1000.0 * 6.28318530718 / (2.0 * pi), 6.0},
-                       ResponseCase {0, 1000.0, 1.0, -12.0, 1000.0 * 6.28318530718 / (2.0 * pi), -12.0},
-                       ResponseCase {0, 1000.0, 1.0, 6.0, 0.0, 0.0},
-                       ResponseCase {1, 300.0, 1.0, 6.0, 0.0, 6.0},
-                       ResponseCase {1, 300.0, 1.0, 6.0, -1.0, 0.0},
-                       ResponseCase {2, 3000.0, 4.0, -9.0, -1.0, -9.0},
-                       ResponseCase {2, 3000.0, 4.0, -9.0, 0.0, 0.0},
-                       ResponseCase {3, 2000.0, 0.5, 0.0, 2000.0 * 6.28318530718 / (2.0 * pi),
-                                     20.0 * std::log10 (2.0 / 3.0)},
-                       ResponseCase {4, 2000.0, 0.5, 0.0, 2000.0 * 6.28318530718 / (2.0 * pi),
-                                     20.0 * std::log10 (2.0 / 3.0)},
-                       ResponseCase {3, 2000.0, 0.5, 0.0, 0.0, 0.0},
-                       ResponseCase {4, 2000.0, 0.5, 0.0, -1.0, 0.0}));
+    ::testing::Values (ResponseCase{0, 1000.0, 1.0, 6.0, 1000.0 * 6.28318530718 / (2.0 * pi), 6.0},
+                       ResponseCase{
+                           0, 1000.0, 1.0, -12.0, 1000.0 * 6.28318530718 / (2.0 * pi), -12.0},
+                       ResponseCase{0, 1000.0, 1.0, 6.0, 0.0, 0.0},
+                       ResponseCase{1, 300.0, 1.0, 6.0, 0.0, 6.0},
+                       ResponseCase{1, 300.0, 1.0, 6.0, -1.0, 0.0},
+                       ResponseCase{2, 3000.0, 4.0, -9.0, -1.0, -9.0},
+                       ResponseCase{2, 3000.0, 4.0, -9.0, 0.0, 0.0},
+                       ResponseCase{3,
+                                    2000.0,
+                                    0.5,
+                                    0.0,
+                                    2000.0 * 6.28318530718 / (2.0 * pi),
+                                    20.0 * std::log10 (2.0 / 3.0)},
+                       ResponseCase{4,
+                                    2000.0,
+                                    0.5,
+                                    0.0,
+                                    2000.0 * 6.28318530718 / (2.0 * pi),
+                                    20.0 * std::log10 (2.0 / 3.0)},
+                       ResponseCase{3, 2000.0, 0.5, 0.0, 0.0, 0.0},
+                       ResponseCase{4, 2000.0, 0.5, 0.0, -1.0, 0.0}));
 
 TEST (computeBiquadCoefficients, UnknownTypePassesTheSignalThrough)
 {

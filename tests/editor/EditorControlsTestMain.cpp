@@ -4,7 +4,7 @@
 #include "BinaryData.h"
 
 #if ORVANTA_TESTS_HAVE_X11
-    #include "XErrorHandler.h"
+#include "XErrorHandler.h"
 #endif
 
 int main (int argc, char** argv)
@@ -21,7 +21,7 @@ int main (int argc, char** argv)
     // typeface is one of the embedded fonts instead of whatever the system offers first.
     juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypeface (
         juce::Typeface::createSystemTypefaceFor (BinaryData::LatoBlack_ttf,
-                                                 (size_t) BinaryData::LatoBlack_ttfSize));
+                                                 (size_t)BinaryData::LatoBlack_ttfSize));
     juce::Typeface::clearTypefaceCache();
 
     return RUN_ALL_TESTS();

@@ -59,14 +59,14 @@ inline void vertDrag (juce::Component& c, float x, float y, std::initializer_lis
     const juce::Point<float> down (x, y);
     c.mouseDown (mouseEvent (c, down));
     for (auto dy : offsets)
-        c.mouseDrag (mouseEvent (c, { x, y + dy }, down));
-    c.mouseUp (mouseEvent (c, { x, y + *(offsets.end() - 1) }, down));
+        c.mouseDrag (mouseEvent (c, {x, y + dy}, down));
+    c.mouseUp (mouseEvent (c, {x, y + *(offsets.end() - 1)}, down));
 }
 
 /** Runs the message queue until the predicate holds or the time is up; true if it held. */
 inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 2000)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
     while (! done())
     {
         if (juce::Time::getMillisecondCounter() > end)

@@ -12,8 +12,8 @@ struct EmbeddedFont
     int size;
     const char* family;
     const char* style;
-    juce::String text;   // what the editor draws with it
-    float height;        // at which height
+    juce::String text; // what the editor draws with it
+    float height;      // at which height
     juce::Rectangle<float> box;
 };
 
@@ -33,7 +33,7 @@ class EmbeddedFonts : public ::testing::TestWithParam<EmbeddedFont>
 TEST_P (EmbeddedFonts, AreTheEmbeddedFamiliesAndTheTextsFit)
 {
     const auto& f = GetParam();
-    const auto typeface = juce::Typeface::createSystemTypefaceFor (f.data, (size_t) f.size);
+    const auto typeface = juce::Typeface::createSystemTypefaceFor (f.data, (size_t)f.size);
     ASSERT_NE (typeface, nullptr);
     EXPECT_EQ (typeface->getName(), f.family);
     EXPECT_EQ (typeface->getStyle(), f.style);
@@ -43,20 +43,34 @@ TEST_P (EmbeddedFonts, AreTheEmbeddedFamiliesAndTheTextsFit)
     EXPECT_EQ (font.getTypefaceName(), f.family);
     EXPECT_LE (font.getStringWidthFloat (f.text), f.box.getWidth()) << f.text;
     EXPECT_LE (font.getHeight(), f.box.getHeight());
-
 }
 
 INSTANTIATE_TEST_SUITE_P (
     Resources,
     EmbeddedFonts,
-    ::testing::Values (
-        EmbeddedFont { "BebasNeueBold_otf", BinaryData::BebasNeueBold_otf, BinaryData::BebasNeueBold_otfSize,
-                       "Bebas Neue", "Bold", juce::String::fromUTF8 ("QUINTAL \xc2\xae"), 16.0f,
-                       { 0.0f, 0.0f, 100.0f, 30.0f } },
-        EmbeddedFont { "LatoBlack_ttf", BinaryData::LatoBlack_ttf, BinaryData::LatoBlack_ttfSize,
-                       "Lato", "Black", "ORVANTA", 18.0f, { 0.0f, 0.0f, 122.0f, 37.0f } },
-        EmbeddedFont { "LatoBlack_ttf", BinaryData::LatoBlack_ttf, BinaryData::LatoBlack_ttfSize,
-                       "Lato", "Black", "DRAVEL", 14.0f, { 0.0f, 0.0f, 122.0f, 37.0f } }),
-    [] (const auto& info) {
-        return std::string (info.param.resource) + "_" + std::to_string (info.index);
-    });
+    ::testing::Values (EmbeddedFont{"BebasNeueBold_otf",
+                                    BinaryData::BebasNeueBold_otf,
+                                    BinaryData::BebasNeueBold_otfSize,
+                                    "Bebas Neue",
+                                    "Bold",
+                                    juce::String::fromUTF8 ("QUINTAL \xc2\xae"),
+                                    16.0f,
+                                    {0.0f, 0.0f, 100.0f, 30.0f}},
+                       EmbeddedFont{"LatoBlack_ttf",
+                                    BinaryData::LatoBlack_ttf,
+                                    BinaryData::LatoBlack_ttfSize,
+                                    "Lato",
+                                    "Black",
+                                    "ORVANTA",
+                                    18.0f,
+                                    {0.0f, 0.0f, 122.0f, 37.0f}},
+                       EmbeddedFont{"LatoBlack_ttf",
+                                    BinaryData::LatoBlack_ttf,
+                                    BinaryData::LatoBlack_ttfSize,
+                                    "Lato",
+                                    "Black",
+                                    "DRAVEL",
+                                    14.0f,
+                                    {0.0f, 0.0f, 122.0f, 37.0f}}),
+    [] (const auto& info)
+    { return std::string (info.param.resource) + "_" + std::to_string (info.index); });

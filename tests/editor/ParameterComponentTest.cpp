@@ -38,9 +38,9 @@ void paintOnce (juce::Component& c)
 struct DragCase
 {
     const char* name;
-    float anchor;                 // Mix at the press
-    std::vector<float> offsets;   // successive pointer offsets from the press, positive down
-    float expected;               // Mix after the last offset
+    float anchor;               // Mix at the press
+    std::vector<float> offsets; // successive pointer offsets from the press, positive down
+    float expected;             // Mix after the last offset
 };
 
 std::ostream& operator<< (std::ostream& os, const DragCase& c)
@@ -64,7 +64,7 @@ TEST_P (ContinuousDrag, MovesFromThePressPoint)
     const juce::Point<float> down (50.0f, 50.0f);
     knob.mouseDown (mouseEvent (knob, down));
     for (auto dy : c.offsets)
-        knob.mouseDrag (mouseEvent (knob, { 50.0f + 7.0f, 50.0f + dy }, down));
+        knob.mouseDrag (mouseEvent (knob, {50.0f + 7.0f, 50.0f + dy}, down));
 
     EXPECT_FLOAT_EQ (parameters.getValue ("mixId"), c.expected);
 }
@@ -72,26 +72,24 @@ TEST_P (ContinuousDrag, MovesFromThePressPoint)
 INSTANTIATE_TEST_SUITE_P (
     Table,
     ContinuousDrag,
-    ::testing::Values (DragCase { "up125GivesHalfTheRange", 25.0f, { -125.0f }, 75.0f },
-                       DragCase { "up250ClampsAtMaximum", 0.0f, { -250.0f }, 100.0f },
-                       DragCase { "up400ClampsAtMaximum", 0.0f, { -400.0f }, 100.0f },
-                       DragCase { "down10GivesMinus4", 50.0f, { 10.0f }, 46.0f },
-                       DragCase { "backFromTheTopLeavesAtOnce", 50.0f, { -400.0f, -100.0f }, 90.0f },
-                       DragCase { "belowTheMinimumWritesTheMinimum", 10.0f, { 100.0f }, 0.0f },
-                       DragCase { "backUpFromTheBottom", 10.0f, { 100.0f, 0.0f }, 10.0f }),
+    ::testing::Values (DragCase{"up125GivesHalfTheRange", 25.0f, {-125.0f}, 75.0f},
+                       DragCase{"up250ClampsAtMaximum", 0.0f, {-250.0f}, 100.0f},
+                       DragCase{"up400ClampsAtMaximum", 0.0f, {-400.0f}, 100.0f},
+                       DragCase{"down10GivesMinus4", 50.0f, {10.0f}, 46.0f},
+                       DragCase{"backFromTheTopLeavesAtOnce", 50.0f, {-400.0f, -100.0f}, 90.0f},
+                       DragCase{"belowTheMinimumWritesTheMinimum", 10.0f, {100.0f}, 0.0f},
+                       DragCase{"backUpFromTheBottom", 10.0f, {100.0f, 0.0f}, 10.0f}),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST_F (ProcessorFixture, DoubleClickWritesTheDefault)
 {
-    const std::pair<const char*, float> cases[] = { { "mixId", 75.0f },
-                                                    { "speedId", 50.0f },
-                                                    { "depthId", 50.0f },
-                                                    { "driveId", 25.0f } };
+    const std::pair<const char*, float> cases[] = {
+        {"mixId", 75.0f}, {"speedId", 50.0f}, {"depthId", 50.0f}, {"driveId", 25.0f}};
     for (const auto& [id, expected] : cases)
     {
         parameters.setValue (id, 3.0f);
         ProbeContinuous knob (&parameters, id);
-        knob.mouseDoubleClick (mouseEvent (knob, { 1.0f, 1.0f }, 2));
+        knob.mouseDoubleClick (mouseEvent (knob, {1.0f, 1.0f}, 2));
         EXPECT_FLOAT_EQ (parameters.getValue (id), expected) << id;
     }
 }
@@ -107,20 +105,20 @@ TEST_F (ProcessorFixture, PaintHandsOverTheNormalisedValue)
 // A disabled control, or one in a disabled parent, ignores press, drag and double-click.
 TEST_F (ProcessorFixture, DisabledContinuousControlIsInert)
 {
-    for (const bool disableParent : { false, true })
+    for (const bool disableParent : {false, true})
     {
         juce::Component parent;
         ProbeContinuous knob (&parameters, "mixId");
         parent.addChildComponent (knob);
 
         parameters.setValue ("mixId", 30.0f);
-        knob.mouseDown (mouseEvent (knob, { 5.0f, 5.0f }));   // anchor 30 while enabled
+        knob.mouseDown (mouseEvent (knob, {5.0f, 5.0f})); // anchor 30 while enabled
         parameters.setValue ("mixId", 60.0f);
 
         (disableParent ? static_cast<juce::Component&> (parent) : knob).setEnabled (false);
 
-        vertDrag (knob, 5.0f, 5.0f, { -100.0f });
-        knob.mouseDoubleClick (mouseEvent (knob, { 5.0f, 5.0f }, 2));
+        vertDrag (knob, 5.0f, 5.0f, {-100.0f});
+        knob.mouseDoubleClick (mouseEvent (knob, {5.0f, 5.0f}, 2));
 
         EXPECT_FLOAT_EQ (parameters.getValue ("mixId"), 60.0f) << disableParent;
         EXPECT_FLOAT_EQ (knob.anchor(), 30.0f) << disableParent;
@@ -138,11 +136,11 @@ TEST_F (ProcessorFixture, DragPressedWhileDisabledStaysInertAfterEnabling)
     const juce::Point<float> down (5.0f, 50.0f);
     knob.mouseDown (mouseEvent (knob, down));
     knob.setEnabled (true);
-    knob.mouseDrag (mouseEvent (knob, { 5.0f, 0.0f }, down));
+    knob.mouseDrag (mouseEvent (knob, {5.0f, 0.0f}, down));
     EXPECT_FLOAT_EQ (parameters.getValue ("mixId"), 20.0f);
 
     // The next press while enabled anchors normally again.
-    vertDrag (knob, 5.0f, 50.0f, { -25.0f });
+    vertDrag (knob, 5.0f, 50.0f, {-25.0f});
     EXPECT_FLOAT_EQ (parameters.getValue ("mixId"), 30.0f);
 }
 
@@ -153,12 +151,12 @@ TEST_F (ProcessorFixture, DiscreteClickTogglesAndPaintsTheNewState)
     button.updateFromParameter();
     ASSERT_FLOAT_EQ (button.field(), 0.0f);
 
-    for (const float expected : { 1.0f, 0.0f, 1.0f })
+    for (const float expected : {1.0f, 0.0f, 1.0f})
     {
-        button.mouseDown (mouseEvent (button, { 1.0f, 1.0f }));
+        button.mouseDown (mouseEvent (button, {1.0f, 1.0f}));
         EXPECT_FLOAT_EQ (parameters.getValue ("muteSourceId"), expected);
         paintOnce (button);
-        EXPECT_EQ (button.painted, (int) expected);
+        EXPECT_EQ (button.painted, (int)expected);
     }
 }
 
@@ -166,14 +164,14 @@ TEST_F (ProcessorFixture, DiscreteValueBetweenStatesIsClampedToTheMaximum)
 {
     ProbeDiscrete button (&parameters, "muteSourceId");
     button.setField (0.6f);
-    button.mouseDown (mouseEvent (button, { 1.0f, 1.0f }));   // 1.6 rounds to 2, clamped to 1
+    button.mouseDown (mouseEvent (button, {1.0f, 1.0f})); // 1.6 rounds to 2, clamped to 1
     EXPECT_FLOAT_EQ (parameters.getValue ("muteSourceId"), 1.0f);
 }
 
 TEST_F (ProcessorFixture, DiscretePaintRoundsHalvesUpAndUpdateReadsBack)
 {
     ProbeDiscrete button (&parameters, "powerId");
-    const std::pair<float, int> cases[] = { { 0.0f, 0 }, { 0.49f, 0 }, { 0.5f, 1 }, { 1.0f, 1 } };
+    const std::pair<float, int> cases[] = {{0.0f, 0}, {0.49f, 0}, {0.5f, 1}, {1.0f, 1}};
     for (const auto& [field, state] : cases)
     {
         button.setField (field);
@@ -193,7 +191,7 @@ TEST_F (ProcessorFixture, DisabledDiscreteControlIgnoresClicks)
     parent.addChildComponent (button);
     parent.setEnabled (false);
 
-    button.mouseDown (mouseEvent (button, { 1.0f, 1.0f }));
+    button.mouseDown (mouseEvent (button, {1.0f, 1.0f}));
     EXPECT_FLOAT_EQ (parameters.getValue ("muteSourceId"), 0.0f);
     EXPECT_FLOAT_EQ (button.field(), 0.0f);
 }
@@ -205,10 +203,7 @@ namespace
 class IntervalProcessor : public juce::AudioProcessor, public ParameterManager::CallbackListener
 {
 public:
-    IntervalProcessor()
-        : parameters (*this, this)
-    {
-    }
+    IntervalProcessor() : parameters (*this, this) {}
 
     void add (const juce::String& id, float interval)
     {
@@ -244,16 +239,22 @@ public:
 
 TEST (ParameterComponentDecimals, FollowTheInterval)
 {
-    const std::pair<float, int> cases[] = { { 2.0f, 0 },  { 1.0f, 0 },   { 0.5f, 1 },
-                                            { 0.25f, 1 }, { 0.1f, 1 },   { 0.05f, 2 },
-                                            { 0.01f, 2 }, { 0.001f, 3 }, { 0.0f, 0 } };
+    const std::pair<float, int> cases[] = {{2.0f, 0},
+                                           {1.0f, 0},
+                                           {0.5f, 1},
+                                           {0.25f, 1},
+                                           {0.1f, 1},
+                                           {0.05f, 2},
+                                           {0.01f, 2},
+                                           {0.001f, 3},
+                                           {0.0f, 0}};
     IntervalProcessor processor;
     for (size_t i = 0; i < std::size (cases); ++i)
-        processor.add ("p" + juce::String ((int) i), cases[i].first);
+        processor.add ("p" + juce::String ((int)i), cases[i].first);
 
     ProbeContinuous knob (&processor.parameters, "p0");
     for (size_t i = 0; i < std::size (cases); ++i)
-        EXPECT_EQ (knob.getDecimalPlaces ("p" + juce::String ((int) i)), cases[i].second)
+        EXPECT_EQ (knob.getDecimalPlaces ("p" + juce::String ((int)i)), cases[i].second)
             << "interval " << cases[i].first;
 
     ProbeContinuous tenths (&processor.parameters, "p4");

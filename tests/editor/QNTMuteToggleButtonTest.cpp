@@ -1,5 +1,5 @@
-#include "EditorTestSupport.h"
 #include "QNTMuteToggleButton.h"
+#include "EditorTestSupport.h"
 
 using namespace EditorTestSupport;
 
@@ -20,7 +20,7 @@ struct MuteFixture : ProcessorFixture
         return snapshot (button);
     }
 
-    QNTMuteToggleButton button { &parameters, "muteSourceId" };
+    QNTMuteToggleButton button{&parameters, "muteSourceId"};
 };
 } // namespace
 
@@ -49,9 +49,10 @@ TEST_F (MuteFixture, BoxIsTheSameAndTheCaptionChanges)
             if (a != b)
             {
                 ++differing;
-                EXPECT_TRUE (y > 2 && y < 16) << x << "," << y;   // only the caption's rows
+                EXPECT_TRUE (y > 2 && y < 16) << x << "," << y; // only the caption's rows
             }
-            whiteWhenOn = whiteWhenOn || (b.getRed() > 0xf0 && b.getGreen() > 0xf0 && b.getBlue() > 0xf0);
+            whiteWhenOn =
+                whiteWhenOn || (b.getRed() > 0xf0 && b.getGreen() > 0xf0 && b.getBlue() > 0xf0);
             darkWhenOff = darkWhenOff || a.getBrightness() < 0.3f;
         }
 
@@ -69,11 +70,11 @@ TEST_F (MuteFixture, DimmedButtonIgnoresClicks)
 {
     button.setEnabledDimmed (false);
     EXPECT_NEAR (button.getAlpha(), 0.5f, 0.01f);
-    button.mouseDown (mouseEvent (button, { 5.0f, 5.0f }));
+    button.mouseDown (mouseEvent (button, {5.0f, 5.0f}));
     EXPECT_FLOAT_EQ (parameters.getValue ("muteSourceId"), 0.0f);
 
     button.setEnabledDimmed (true);
     EXPECT_FLOAT_EQ (button.getAlpha(), 1.0f);
-    button.mouseDown (mouseEvent (button, { 5.0f, 5.0f }));
+    button.mouseDown (mouseEvent (button, {5.0f, 5.0f}));
     EXPECT_FLOAT_EQ (parameters.getValue ("muteSourceId"), 1.0f);
 }

@@ -1,5 +1,5 @@
-#include "EditorTestSupport.h"
 #include "QNTPluginName.h"
+#include "EditorTestSupport.h"
 
 using namespace EditorTestSupport;
 
@@ -20,7 +20,8 @@ struct PluginNameFixture : ProcessorFixture
     }
 
     /** Highest alpha and the colour of the most opaque pixel in a region of a snapshot. */
-    static std::pair<int, juce::Colour> strongest (const juce::Image& image, juce::Rectangle<int> area)
+    static std::pair<int, juce::Colour> strongest (const juce::Image& image,
+                                                   juce::Rectangle<int> area)
     {
         int best = -1;
         juce::Colour colour;
@@ -31,10 +32,10 @@ struct PluginNameFixture : ProcessorFixture
                     best = c.getAlpha();
                     colour = c;
                 }
-        return { best, colour };
+        return {best, colour};
     }
 
-    QNTPluginName name { &parameters, "powerId" };
+    QNTPluginName name{&parameters, "powerId"};
 };
 } // namespace
 
@@ -44,7 +45,7 @@ TEST_F (PluginNameFixture, WordsKeepTheirColoursAndDimWhenOff)
 {
     const juce::Rectangle<int> firstWord (0, 10, 60, 17), secondWord (80, 0, 42, 8);
 
-    for (const bool on : { true, false })
+    for (const bool on : {true, false})
     {
         parameters.setValue ("powerId", on ? 1.0f : 0.0f);
         name.updateFromParameter();
@@ -61,7 +62,7 @@ TEST_F (PluginNameFixture, WordsKeepTheirColoursAndDimWhenOff)
         }
 
         // Below the small word and right of the large one nothing is drawn.
-        EXPECT_EQ (strongest (image, { 90, 20, 32, 17 }).first, 0) << on;
+        EXPECT_EQ (strongest (image, {90, 20, 32, 17}).first, 0) << on;
     }
 }
 
@@ -69,8 +70,8 @@ TEST_F (PluginNameFixture, ClickTogglesPowerEvenWithoutARepaint)
 {
     parameters.setValue ("powerId", 1.0f);
     name.updateFromParameter();
-    name.mouseDown (mouseEvent (name, { 5.0f, 5.0f }));
+    name.mouseDown (mouseEvent (name, {5.0f, 5.0f}));
     EXPECT_FLOAT_EQ (parameters.getValue ("powerId"), 0.0f);
-    name.mouseDown (mouseEvent (name, { 5.0f, 5.0f }));
+    name.mouseDown (mouseEvent (name, {5.0f, 5.0f}));
     EXPECT_FLOAT_EQ (parameters.getValue ("powerId"), 1.0f);
 }

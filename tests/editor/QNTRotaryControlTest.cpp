@@ -25,7 +25,7 @@ struct RotaryFixture : ProcessorFixture
 
     QNTTextEditor& entry() { return *dynamic_cast<QNTTextEditor*> (knob.getChildComponent (0)); }
 
-    QNTRotaryControl knob { &parameters, "mixId" };
+    QNTRotaryControl knob{&parameters, "mixId"};
 };
 
 bool isWhite (juce::Colour c)
@@ -69,11 +69,11 @@ TEST_F (RotaryFixture, IndicatorDotFollowsTheValue)
         juce::Point<float> dot;
     };
     const Case cases[] = {
-        { 0, 0, 0.0f, { 43.0f, 72.0f } },
-        { 0, 0, 50.0f, { 57.5f, 37.0f } },
-        { 0, 0, 100.0f, { 72.0f, 72.0f } },
-        { 1, -10, 50.0f, { 75.0f, 45.0f } },
-        { 1, -10, 0.0f, { 75.0f - 30.0f * std::sqrt (0.5f), 75.0f + 30.0f * std::sqrt (0.5f) } },
+        {0, 0, 0.0f, {43.0f, 72.0f}},
+        {0, 0, 50.0f, {57.5f, 37.0f}},
+        {0, 0, 100.0f, {72.0f, 72.0f}},
+        {1, -10, 50.0f, {75.0f, 45.0f}},
+        {1, -10, 0.0f, {75.0f - 30.0f * std::sqrt (0.5f), 75.0f + 30.0f * std::sqrt (0.5f)}},
     };
 
     for (const auto& c : cases)
@@ -81,7 +81,7 @@ TEST_F (RotaryFixture, IndicatorDotFollowsTheValue)
         knob.setVariantBounds (0, 0, c.variant, c.extra);
         parameters.setValue ("mixId", c.mix);
         const auto image = snapshot (knob);
-        EXPECT_TRUE (isWhite (image.getPixelAt ((int) c.dot.x, (int) c.dot.y)))
+        EXPECT_TRUE (isWhite (image.getPixelAt ((int)c.dot.x, (int)c.dot.y)))
             << "variant " << c.variant << " mix " << c.mix;
 
         // The top of the value arc is white only at 0.5; else it is arc (n = 1) or body.
@@ -99,9 +99,8 @@ TEST_F (RotaryFixture, ValueArcRunsFromTheStartOrFromTheTop)
     knob.setVariantBounds (0, 0, 0, 0);
     // A point on the arc (radius 20.5 around (57.5, 57.5)) at +45 and at -45 degrees.
     const juce::Point<int> right (57 + 14, 57 - 14), left (57 - 14, 57 - 14);
-    const auto hasArc = [&] (const juce::Image& image, juce::Point<int> p) {
-        return image.getPixelAt (p.x, p.y) != bodyColour;
-    };
+    const auto hasArc = [&] (const juce::Image& image, juce::Point<int> p)
+    { return image.getPixelAt (p.x, p.y) != bodyColour; };
 
     struct Case
     {
@@ -110,8 +109,12 @@ TEST_F (RotaryFixture, ValueArcRunsFromTheStartOrFromTheTop)
         bool onLeft, onRight;
     };
     const Case cases[] = {
-        { 0, 100.0f, true, true },  { 0, 50.0f, true, false }, { 0, 0.0f, false, false },
-        { 1, 75.0f, false, true },  { 1, 25.0f, true, false }, { 1, 50.0f, false, false },
+        {0, 100.0f, true, true},
+        {0, 50.0f, true, false},
+        {0, 0.0f, false, false},
+        {1, 75.0f, false, true},
+        {1, 25.0f, true, false},
+        {1, 50.0f, false, false},
     };
     for (const auto& c : cases)
     {
@@ -123,39 +126,30 @@ TEST_F (RotaryFixture, ValueArcRunsFromTheStartOrFromTheTop)
     }
 }
 
-TEST_F (RotaryFixture, DoubleClickOnTheValueOpensTheEntryElsewhereResets)
+// Outside the value area a double-click is the base's: it writes the default. (Opening the
+// entry needs a window for the focus: see WindowValueEntryTest.)
+TEST_F (RotaryFixture, DoubleClickOutsideTheValueWritesTheDefault)
 {
     knob.setVariantBounds (1, 84, 0, 0);
     parameters.setValue ("mixId", 50.0f);
 
-    knob.mouseDoubleClick (mouseEvent (knob, { 10.0f, 10.0f }, 2));
+    knob.mouseDoubleClick (mouseEvent (knob, {10.0f, 10.0f}, 2));
     EXPECT_FLOAT_EQ (parameters.getValue ("mixId"), 75.0f);
     EXPECT_FALSE (entry().isVisible());
-
-    parameters.setValue ("mixId", 50.0f);
-    knob.mouseDoubleClick (mouseEvent (knob, { 40.0f, 80.0f }, 2));
-    EXPECT_TRUE (entry().isVisible());
-    EXPECT_EQ (entry().getText(), "50");
-    EXPECT_FLOAT_EQ (parameters.getValue ("mixId"), 50.0f);
-
-    knob.commitTextEntry();
-    EXPECT_FALSE (entry().isVisible());
-    EXPECT_FLOAT_EQ (parameters.getValue ("mixId"), 50.0f);
 }
 
-// The entry's area is inclusive at its left and top edges and exclusive at the others.
-TEST_F (RotaryFixture, EntryAreaEdges)
+// Committing reads the entry's text as a number and clamps it into the range.
+TEST_F (RotaryFixture, CommitWritesTheClampedNumber)
 {
-    knob.setVariantBounds (0, 0, 0, 0);
-    const std::pair<juce::Point<float>, bool> cases[] = {
-        { { 38.0f, 72.0f }, true }, { { 77.0f, 85.0f }, true },  { { 78.0f, 80.0f }, false },
-        { { 50.0f, 86.0f }, false }, { { 37.0f, 80.0f }, false },
-    };
-    for (const auto& [p, opens] : cases)
+    const std::pair<const char*, float> cases[] = {
+        {"150", 100.0f}, {"-5", 0.0f}, {"", 0.0f}, {"42", 42.0f}, {".", 0.0f}};
+    for (const auto& [text, expected] : cases)
     {
+        parameters.setValue ("mixId", 60.0f);
+        entry().setText (text, false);
         knob.commitTextEntry();
-        knob.mouseDoubleClick (mouseEvent (knob, p, 2));
-        EXPECT_EQ (entry().isVisible(), opens) << p.toString();
+        EXPECT_FLOAT_EQ (parameters.getValue ("mixId"), expected) << text;
+        EXPECT_FALSE (entry().isVisible());
     }
 }
 
@@ -168,8 +162,8 @@ TEST_F (RotaryFixture, DimmingDisablesKnobAndEntry)
     EXPECT_NEAR (knob.getAlpha(), 0.5f, 0.01f);
 
     parameters.setValue ("mixId", 50.0f);
-    knob.mouseDoubleClick (mouseEvent (knob, { 40.0f, 80.0f }, 2));
-    knob.mouseDoubleClick (mouseEvent (knob, { 5.0f, 5.0f }, 2));
+    knob.mouseDoubleClick (mouseEvent (knob, {40.0f, 80.0f}, 2));
+    knob.mouseDoubleClick (mouseEvent (knob, {5.0f, 5.0f}, 2));
     EXPECT_FALSE (entry().isVisible());
     EXPECT_FLOAT_EQ (parameters.getValue ("mixId"), 50.0f);
 

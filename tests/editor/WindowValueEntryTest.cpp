@@ -23,10 +23,12 @@ protected:
         window.setVisible (true);
 
         // The window takes the focus once the server has mapped it.
-        ASSERT_TRUE (pumpUntil ([this] {
-            knob.grabKeyboardFocus();
-            return knob.hasKeyboardFocus (false);
-        }));
+        ASSERT_TRUE (pumpUntil (
+            [this]
+            {
+                knob.grabKeyboardFocus();
+                return knob.hasKeyboardFocus (false);
+            }));
     }
 
     void TearDown() override { window.removeFromDesktop(); }
@@ -59,7 +61,7 @@ protected:
     void type (const juce::String& text)
     {
         for (auto c : text)
-            peer().handleKeyPress (juce::KeyPress ((int) c, juce::ModifierKeys(), c));
+            peer().handleKeyPress (juce::KeyPress ((int)c, juce::ModifierKeys(), c));
     }
 
     void press (int keyCode) { peer().handleKeyPress (juce::KeyPress (keyCode)); }
@@ -73,17 +75,15 @@ protected:
     QNTTextEditor& openKnobEntry()
     {
         auto& entry = entryOf (knob);
-        click (knob, { 40, 80 }, 2);
+        click (knob, {40, 80}, 2);
         EXPECT_TRUE (pumpUntil ([&] { return entry.hasKeyboardFocus (false); }));
         return entry;
     }
 
     juce::Component window;
-    QNTRotaryControl knob { &parameters, "mixId" };
-    QNTFrequencyControl ring { &parameters,
-                               processor.freqLoSpec,
-                               processor.freqHiSpec,
-                               processor.freqModeSpec };
+    QNTRotaryControl knob{&parameters, "mixId"};
+    QNTFrequencyControl ring{
+        &parameters, processor.freqLoSpec, processor.freqHiSpec, processor.freqModeSpec};
 };
 } // namespace
 
@@ -98,6 +98,33 @@ TEST_F (WindowFixture, DoubleClickOpensTheEntryWithItsTextSelected)
     // The first character typed replaces the whole selection.
     type ("7");
     EXPECT_EQ (entry.getText(), "7");
+}
+
+// The value area is inclusive at its left and top edges and exclusive at the others; a
+// double-click outside it writes the default instead.
+TEST_F (WindowFixture, EntryOpensOnlyInsideTheValueArea)
+{
+    const std::pair<juce::Point<int>, bool> cases[] = {
+        {{38, 72}, true},
+        {{77, 85}, true},
+        {{78, 80}, false},
+        {{50, 86}, false},
+        {{37, 80}, false},
+    };
+    auto& entry = entryOf (knob);
+    for (const auto& [p, opens] : cases)
+    {
+        parameters.setValue ("mixId", 10.0f);
+        click (knob, p, 2);
+        EXPECT_EQ (entry.isVisible(), opens) << p.toString();
+        EXPECT_FLOAT_EQ (parameters.getValue ("mixId"), opens ? 10.0f : 75.0f) << p.toString();
+        if (entry.isVisible())
+        {
+            press (juce::KeyPress::returnKey);
+            ASSERT_TRUE (pumpUntil ([&] { return ! entry.isVisible(); }));
+        }
+        pumpFor (450); // longer than the double-click time, so clicks do not chain
+    }
 }
 
 TEST_F (WindowFixture, EntryAcceptsOnlyNumberCharactersUpToSix)
@@ -118,20 +145,20 @@ TEST_F (WindowFixture, EntryAcceptsOnlyNumberCharactersUpToSix)
 TEST_F (WindowFixture, ReturnCommitsClampedNumbers)
 {
     const std::pair<const char*, float> cases[] = {
-        { "150", 100.0f }, { "-5", 0.0f }, { "", 0.0f }, { "42", 42.0f }, { "-", 0.0f } };
+        {"150", 100.0f}, {"-5", 0.0f}, {"", 0.0f}, {"42", 42.0f}, {"-", 0.0f}};
 
     for (const auto& [text, expected] : cases)
     {
         parameters.setValue ("mixId", 60.0f);
         auto& entry = openKnobEntry();
-        press (juce::KeyPress::backspaceKey);   // clears the selected text
+        press (juce::KeyPress::backspaceKey); // clears the selected text
         type (text);
         ASSERT_EQ (entry.getText(), text);
         press (juce::KeyPress::returnKey);
 
         ASSERT_TRUE (pumpUntil ([&] { return ! entry.isVisible(); })) << text;
         EXPECT_TRUE (knob.hasKeyboardFocus (false));
-        pumpFor (50);   // the second commit
+        pumpFor (50); // the second commit
         EXPECT_FLOAT_EQ (parameters.getValue ("mixId"), expected) << text;
         EXPECT_FALSE (entry.isVisible());
     }
@@ -142,7 +169,7 @@ TEST_F (WindowFixture, ClickElsewhereCommitsTheEntry)
     parameters.setValue ("mixId", 60.0f);
     auto& entry = openKnobEntry();
     type ("33");
-    click (knob, { 10, 10 });
+    click (knob, {10, 10});
     ASSERT_TRUE (pumpUntil ([&] { return ! entry.isVisible(); }));
     EXPECT_FLOAT_EQ (parameters.getValue ("mixId"), 33.0f);
 }
@@ -151,7 +178,7 @@ TEST_F (WindowFixture, RingEntryCommitsToTheSelectedHandle)
 {
     parameters.setValue ("freqModeId", 1.0f);
     auto& entry = entryOf (ring);
-    click (ring, { 45, 78 }, 2);
+    click (ring, {45, 78}, 2);
     ASSERT_TRUE (pumpUntil ([&] { return entry.hasKeyboardFocus (false); }));
     EXPECT_EQ (entry.getText(), "5000");
 
@@ -163,18 +190,33 @@ TEST_F (WindowFixture, RingEntryCommitsToTheSelectedHandle)
     EXPECT_NEAR (parameters.getValue ("freqLoId"), 80.0f, 0.01f);
 }
 
+TEST_F (WindowFixture, RingEntryShowsUpToSixSignificantDigits)
+{
+    parameters.setValue ("freqLoId", 632.456f);
+    parameters.setValue ("freqModeId", 0.0f);
+    auto& entry = entryOf (ring);
+    click (ring, {45, 78}, 2);
+    ASSERT_TRUE (pumpUntil ([&] { return entry.hasKeyboardFocus (false); }));
+    EXPECT_EQ (entry.getText(), "632.456");
+
+    // Committed unchanged, the value is the one rounded to those digits.
+    press (juce::KeyPress::returnKey);
+    ASSERT_TRUE (pumpUntil ([&] { return ! entry.isVisible(); }));
+    EXPECT_FLOAT_EQ (parameters.getValue ("freqLoId"), 632.456f);
+}
+
 // A click on the other handle's caption selects it before the entry's focus loss arrives;
 // the typed value still goes to the handle the entry was opened for.
 TEST_F (WindowFixture, RingEntryOpenedForOneHandleIsNotCommittedToTheOther)
 {
     parameters.setValue ("freqModeId", 0.0f);
     auto& entry = entryOf (ring);
-    click (ring, { 45, 78 }, 2);
+    click (ring, {45, 78}, 2);
     ASSERT_TRUE (pumpUntil ([&] { return entry.hasKeyboardFocus (false); }));
     EXPECT_EQ (entry.getText(), "80");
 
     type ("1000");
-    click (ring, { 80, 100 });   // the LPF caption
+    click (ring, {80, 100}); // the LPF caption
     ASSERT_TRUE (pumpUntil ([&] { return ! entry.isVisible(); }));
     pumpFor (50);
 

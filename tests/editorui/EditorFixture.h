@@ -28,8 +28,7 @@ protected:
     TemplateEffectAudioProcessorEditor& openEditor()
     {
         editor = std::make_unique<TemplateEffectAudioProcessorEditor> (
-            processor,
-            presetFolder.getFullPathName().toStdString());
+            processor, presetFolder.getFullPathName().toStdString());
         return *editor;
     }
 
@@ -53,9 +52,15 @@ protected:
         juce::String text;
         text << productLine << "\r\n9\r\n";
         const std::pair<const char*, float> entries[] = {
-            { "powerId", 1.0f },       { "mixId", mixNormalised }, { "speedId", 0.5f },
-            { "depthId", 0.5f },       { "freqLoId", 0.200687f },   { "freqHiId", 0.799313f },
-            { "freqModeId", 0.0f },    { "driveId", 0.25f },       { "muteSourceId", 0.0f },
+            {"powerId", 1.0f},
+            {"mixId", mixNormalised},
+            {"speedId", 0.5f},
+            {"depthId", 0.5f},
+            {"freqLoId", 0.200687f},
+            {"freqHiId", 0.799313f},
+            {"freqModeId", 0.0f},
+            {"driveId", 0.25f},
+            {"muteSourceId", 0.0f},
         };
         for (auto& [id, v] : entries)
             text << id << "\r\n" << juce::String (v) << "\r\n";
@@ -68,3 +73,6 @@ protected:
     juce::File presetFolder;
     std::unique_ptr<TemplateEffectAudioProcessorEditor> editor;
 };
+
+/** The editor's own tests use the fixture under a shorter suite name. */
+using Editor = EditorFixture;

@@ -4,7 +4,7 @@
 #include "BinaryData.h"
 
 #if ORVANTA_TESTS_HAVE_X11
-    #include "XErrorHandler.h"
+#include "XErrorHandler.h"
 #endif
 
 int main (int argc, char** argv)
@@ -23,7 +23,7 @@ int main (int argc, char** argv)
     // of the embedded fonts.
     juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypeface (
         juce::Typeface::createSystemTypefaceFor (BinaryData::LatoBlack_ttf,
-                                                 (size_t) BinaryData::LatoBlack_ttfSize));
+                                                 (size_t)BinaryData::LatoBlack_ttfSize));
     juce::Typeface::clearTypefaceCache();
 
     const int result = RUN_ALL_TESTS();

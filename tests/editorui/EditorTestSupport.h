@@ -53,15 +53,12 @@ inline ::testing::AssertionResult coloursNear (juce::Colour a, juce::Colour b, i
     if (near (a.getAlpha(), b.getAlpha()) && near (a.getRed(), b.getRed())
         && near (a.getGreen(), b.getGreen()) && near (a.getBlue(), b.getBlue()))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "0x" << a.toDisplayString (true) << " is not near 0x"
-                                         << b.toDisplayString (true);
+    return ::testing::AssertionFailure()
+           << "0x" << a.toDisplayString (true) << " is not near 0x" << b.toDisplayString (true);
 }
 
-inline ::testing::AssertionResult pixelIs (const juce::Image& image,
-                                           int x,
-                                           int y,
-                                           juce::Colour expected,
-                                           int tolerance = 1)
+inline ::testing::AssertionResult
+pixelIs (const juce::Image& image, int x, int y, juce::Colour expected, int tolerance = 1)
 {
     auto r = coloursNear (image.getPixelAt (x, y), expected, tolerance);
     if (! r)
@@ -71,9 +68,8 @@ inline ::testing::AssertionResult pixelIs (const juce::Image& image,
 
 /** The smallest rectangle holding every pixel whose alpha is above the threshold; empty when
     there is none. */
-inline juce::Rectangle<int> opaqueArea (const juce::Image& image,
-                                        juce::Rectangle<int> within,
-                                        int alphaThreshold = 0)
+inline juce::Rectangle<int>
+opaqueArea (const juce::Image& image, juce::Rectangle<int> within, int alphaThreshold = 0)
 {
     juce::Rectangle<int> area;
     bool found = false;
@@ -94,16 +90,16 @@ inline int maxAlpha (const juce::Image& image, juce::Rectangle<int> within)
     int result = 0;
     for (int y = within.getY(); y < within.getBottom(); ++y)
         for (int x = within.getX(); x < within.getRight(); ++x)
-            result = std::max (result, (int) image.getPixelAt (x, y).getAlpha());
+            result = std::max (result, (int)image.getPixelAt (x, y).getAlpha());
     return result;
 }
 
 /** A mouse event at a local position of the component, with the given buttons and clicks. */
-inline juce::MouseEvent mouseEventAt (juce::Component& c,
-                                      juce::Point<float> position,
-                                      juce::ModifierKeys mods = juce::ModifierKeys (
-                                          juce::ModifierKeys::leftButtonModifier),
-                                      int clicks = 1)
+inline juce::MouseEvent
+mouseEventAt (juce::Component& c,
+              juce::Point<float> position,
+              juce::ModifierKeys mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+              int clicks = 1)
 {
     const auto now = juce::Time::getCurrentTime();
     return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(),

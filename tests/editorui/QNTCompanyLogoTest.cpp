@@ -28,7 +28,8 @@ TEST_F (CompanyLogo, UsesTheEmbeddedCondensedTypeface)
     EXPECT_EQ (fresh.colour.getARGB(), 0xffffffffu);
     EXPECT_FALSE (fresh.hover);
     // The typeface comes from the embedded font, not from the system's default.
-    EXPECT_TRUE (fresh.font.getTypefaceName().containsIgnoreCase ("Bebas")) << fresh.font.getTypefaceName();
+    EXPECT_TRUE (fresh.font.getTypefaceName().containsIgnoreCase ("Bebas"))
+        << fresh.font.getTypefaceName();
 }
 
 TEST_F (CompanyLogo, TextAtAlpha065UntilTheMouseIsOver)
@@ -42,13 +43,13 @@ TEST_F (CompanyLogo, TextAtAlpha065UntilTheMouseIsOver)
     EXPECT_LT (inked.getRight(), 90);
     EXPECT_EQ (maxAlpha (idle, idle.getBounds()), 166);
 
-    logo.mouseEnter (mouseEventAt (logo, { 5.0f, 5.0f }));
+    logo.mouseEnter (mouseEventAt (logo, {5.0f, 5.0f}));
     EXPECT_TRUE (logo.hover);
     const auto hovered = render (logo);
     EXPECT_EQ (maxAlpha (hovered, hovered.getBounds()), 255);
     EXPECT_EQ (opaqueArea (hovered, hovered.getBounds()), inked);
 
-    logo.mouseExit (mouseEventAt (logo, { 200.0f, 5.0f }));
+    logo.mouseExit (mouseEventAt (logo, {200.0f, 5.0f}));
     EXPECT_FALSE (logo.hover);
     EXPECT_EQ (maxAlpha (render (logo), logo.getLocalBounds()), 166);
 }
@@ -56,10 +57,10 @@ TEST_F (CompanyLogo, TextAtAlpha065UntilTheMouseIsOver)
 TEST_F (CompanyLogo, EveryPressOpensTheMakersPageEvenWhenDisabled)
 {
     using MK = juce::ModifierKeys;
-    logo.mouseDown (mouseEventAt (logo, { 5.0f, 5.0f }));
-    logo.mouseDown (mouseEventAt (logo, { 5.0f, 5.0f }, MK (MK::rightButtonModifier)));
+    logo.mouseDown (mouseEventAt (logo, {5.0f, 5.0f}));
+    logo.mouseDown (mouseEventAt (logo, {5.0f, 5.0f}, MK (MK::rightButtonModifier)));
     logo.setEnabled (false);
-    logo.mouseDown (mouseEventAt (logo, { 5.0f, 5.0f }));
+    logo.mouseDown (mouseEventAt (logo, {5.0f, 5.0f}));
 
     ASSERT_EQ (opened.size(), 3);
     for (auto& address : opened)
@@ -70,6 +71,6 @@ TEST_F (CompanyLogo, EveryPressOpensTheMakersPageEvenWhenDisabled)
 TEST_F (CompanyLogo, EmptyLauncherIsHarmless)
 {
     logo.openWebPage = nullptr;
-    logo.mouseDown (mouseEventAt (logo, { 5.0f, 5.0f }));
+    logo.mouseDown (mouseEventAt (logo, {5.0f, 5.0f}));
     SUCCEED();
 }

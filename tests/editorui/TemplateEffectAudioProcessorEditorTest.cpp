@@ -2,7 +2,6 @@
 
 using namespace EditorTestSupport;
 
-
 namespace
 {
 const juce::Colour panel (0xff121a1f);
@@ -19,8 +18,9 @@ double inkAgainstPanel (const juce::Image& image, juce::Rectangle<int> area)
         for (int x = area.getX(); x < area.getRight(); ++x)
         {
             const auto c = image.getPixelAt (x, y);
-            sum += std::abs (c.getRed() - panel.getRed()) + std::abs (c.getGreen() - panel.getGreen())
-                 + std::abs (c.getBlue() - panel.getBlue());
+            sum += std::abs (c.getRed() - panel.getRed())
+                   + std::abs (c.getGreen() - panel.getGreen())
+                   + std::abs (c.getBlue() - panel.getBlue());
         }
     return sum;
 }
@@ -38,7 +38,7 @@ bool sameArea (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> 
 //==============================================================================
 // Layout and looks
 
-TEST_F (EditorFixture, ChildrenSitAtTheirFixedBounds)
+TEST_F (Editor, ChildrenSitAtTheirFixedBounds)
 {
     auto& e = openEditor();
     EXPECT_EQ (e.getWidth(), 344);
@@ -46,20 +46,20 @@ TEST_F (EditorFixture, ChildrenSitAtTheirFixedBounds)
     EXPECT_FALSE (e.isResizable());
 
     const std::pair<juce::Component*, juce::Rectangle<int>> expected[] = {
-        { &A::background (e), { 0, 0, 344, 340 } },
-        { &A::pluginName (e), { 10, 2, 122, 37 } },
-        { &A::companyLogo (e), { 10, 35, 100, 30 } },
-        { &A::previousPresetButton (e), { 140, 11, 8, 15 } },
-        { &A::nextPresetButton (e), { 307, 11, 8, 15 } },
-        { &A::loadPresetButton (e), { 275, 12, 18, 15 } },
-        { &A::savePresetButton (e), { 322, 10, 16, 16 } },
-        { &A::presetLabel (e), { 155, 10, 145, 17 } },
-        { &A::mixControl (e), { 97, 33, 150, 140 } },
-        { &A::speedControl (e), { 1, 84, 115, 115 } },
-        { &A::depthControl (e), { 225, 84, 115, 115 } },
-        { &A::frequencyControl (e), { 46, 181, 115, 115 } },
-        { &A::driveControl (e), { 181, 181, 115, 115 } },
-        { &A::muteSourceButton (e), { 139, 299, 66, 18 } },
+        {&A::background (e), {0, 0, 344, 340}},
+        {&A::pluginName (e), {10, 2, 122, 37}},
+        {&A::companyLogo (e), {10, 35, 100, 30}},
+        {&A::previousPresetButton (e), {140, 11, 8, 15}},
+        {&A::nextPresetButton (e), {307, 11, 8, 15}},
+        {&A::loadPresetButton (e), {275, 12, 18, 15}},
+        {&A::savePresetButton (e), {322, 10, 16, 16}},
+        {&A::presetLabel (e), {155, 10, 145, 17}},
+        {&A::mixControl (e), {97, 33, 150, 140}},
+        {&A::speedControl (e), {1, 84, 115, 115}},
+        {&A::depthControl (e), {225, 84, 115, 115}},
+        {&A::frequencyControl (e), {46, 181, 115, 115}},
+        {&A::driveControl (e), {181, 181, 115, 115}},
+        {&A::muteSourceButton (e), {139, 299, 66, 18}},
     };
     for (auto& [child, bounds] : expected)
     {
@@ -68,44 +68,53 @@ TEST_F (EditorFixture, ChildrenSitAtTheirFixedBounds)
         EXPECT_EQ (child->getParentComponent(), &e);
     }
     // Construction order is the stacking order, first lowest.
-    ASSERT_EQ (e.getNumChildComponents(), (int) std::size (expected));
+    ASSERT_EQ (e.getNumChildComponents(), (int)std::size (expected));
     const juce::Component* stacking[] = {
-        &A::background (e),           &A::companyLogo (e),      &A::pluginName (e),
-        &A::presetLabel (e),          &A::previousPresetButton (e), &A::nextPresetButton (e),
-        &A::loadPresetButton (e),     &A::savePresetButton (e), &A::mixControl (e),
-        &A::speedControl (e),         &A::depthControl (e),     &A::frequencyControl (e),
-        &A::driveControl (e),         &A::muteSourceButton (e),
+        &A::background (e),
+        &A::companyLogo (e),
+        &A::pluginName (e),
+        &A::presetLabel (e),
+        &A::previousPresetButton (e),
+        &A::nextPresetButton (e),
+        &A::loadPresetButton (e),
+        &A::savePresetButton (e),
+        &A::mixControl (e),
+        &A::speedControl (e),
+        &A::depthControl (e),
+        &A::frequencyControl (e),
+        &A::driveControl (e),
+        &A::muteSourceButton (e),
     };
     for (int i = 0; i < e.getNumChildComponents(); ++i)
         EXPECT_EQ (e.getChildComponent (i), stacking[i]) << "child " << i;
 }
 
-TEST_F (EditorFixture, OverlapsGoToTheChildAddedLater)
+TEST_F (Editor, OverlapsGoToTheChildAddedLater)
 {
     auto& e = openEditor();
     e.setVisible (true); // as the host's window makes it; hit testing skips hidden components
     const std::tuple<const char*, juce::Point<int>, juce::Component*> cases[] = {
-        { "mix knob", { 172, 100 }, &A::mixControl (e) },
-        { "mix knob over the logo's right end", { 100, 50 }, &A::mixControl (e) },
-        { "mix knob over the logo's last column", { 109, 64 }, &A::mixControl (e) },
-        { "logo", { 50, 50 }, &A::companyLogo (e) },
-        { "logo just left of the mix knob", { 96, 64 }, &A::companyLogo (e) },
-        { "plug-in name over the logo's top rows", { 50, 37 }, &A::pluginName (e) },
-        { "load button over the preset label", { 280, 15 }, &A::loadPresetButton (e) },
-        { "load button's last pixel", { 292, 26 }, &A::loadPresetButton (e) },
-        { "preset label", { 200, 18 }, &A::presetLabel (e) },
-        { "preset label right of the load button", { 296, 18 }, &A::presetLabel (e) },
-        { "previous button", { 143, 18 }, &A::previousPresetButton (e) },
-        { "next button", { 310, 18 }, &A::nextPresetButton (e) },
-        { "save button", { 330, 18 }, &A::savePresetButton (e) },
-        { "speed knob over the mix knob", { 105, 120 }, &A::speedControl (e) },
-        { "depth knob over the mix knob", { 230, 120 }, &A::depthControl (e) },
-        { "frequency ring over the speed knob", { 60, 190 }, &A::frequencyControl (e) },
-        { "frequency ring", { 103, 240 }, &A::frequencyControl (e) },
-        { "drive knob over the depth knob", { 250, 190 }, &A::driveControl (e) },
-        { "mute switch", { 170, 305 }, &A::muteSourceButton (e) },
-        { "background below the depth knob", { 330, 320 }, &A::background (e) },
-        { "background in the title band", { 250, 4 }, &A::background (e) },
+        {"mix knob", {172, 100}, &A::mixControl (e)},
+        {"mix knob over the logo's right end", {100, 50}, &A::mixControl (e)},
+        {"mix knob over the logo's last column", {109, 64}, &A::mixControl (e)},
+        {"logo", {50, 50}, &A::companyLogo (e)},
+        {"logo just left of the mix knob", {96, 64}, &A::companyLogo (e)},
+        {"plug-in name over the logo's top rows", {50, 37}, &A::pluginName (e)},
+        {"load button over the preset label", {280, 15}, &A::loadPresetButton (e)},
+        {"load button's last pixel", {292, 26}, &A::loadPresetButton (e)},
+        {"preset label", {200, 18}, &A::presetLabel (e)},
+        {"preset label right of the load button", {296, 18}, &A::presetLabel (e)},
+        {"previous button", {143, 18}, &A::previousPresetButton (e)},
+        {"next button", {310, 18}, &A::nextPresetButton (e)},
+        {"save button", {330, 18}, &A::savePresetButton (e)},
+        {"speed knob over the mix knob", {105, 120}, &A::speedControl (e)},
+        {"depth knob over the mix knob", {230, 120}, &A::depthControl (e)},
+        {"frequency ring over the speed knob", {60, 190}, &A::frequencyControl (e)},
+        {"frequency ring", {103, 240}, &A::frequencyControl (e)},
+        {"drive knob over the depth knob", {250, 190}, &A::driveControl (e)},
+        {"mute switch", {170, 305}, &A::muteSourceButton (e)},
+        {"background below the depth knob", {330, 320}, &A::background (e)},
+        {"background in the title band", {250, 4}, &A::background (e)},
     };
     for (auto& [what, point, child] : cases)
         EXPECT_EQ (e.getComponentAt (point), child) << what;
@@ -116,7 +125,7 @@ TEST_F (EditorFixture, OverlapsGoToTheChildAddedLater)
     EXPECT_EQ (e.getComponentAt (juce::Point<int> (100, 50)), &A::mixControl (e));
 }
 
-TEST_F (EditorFixture, ComponentsGetThePalette)
+TEST_F (Editor, ComponentsGetThePalette)
 {
     auto& e = openEditor();
     EXPECT_EQ (A::background (e).colours[0], panel);
@@ -126,10 +135,10 @@ TEST_F (EditorFixture, ComponentsGetThePalette)
     EXPECT_EQ (A::pluginName (e).colours[1], line);
     EXPECT_EQ (A::muteSourceButton (e).colour, line);
 
-    QNTPresetButton* buttons[] = { &A::previousPresetButton (e),
-                                   &A::nextPresetButton (e),
-                                   &A::loadPresetButton (e),
-                                   &A::savePresetButton (e) };
+    QNTPresetButton* buttons[] = {&A::previousPresetButton (e),
+                                  &A::nextPresetButton (e),
+                                  &A::loadPresetButton (e),
+                                  &A::savePresetButton (e)};
     for (int kind = 0; kind < 4; ++kind)
     {
         EXPECT_EQ (buttons[kind]->kind, kind);
@@ -137,17 +146,20 @@ TEST_F (EditorFixture, ComponentsGetThePalette)
         EXPECT_TRUE (buttons[kind]->onClick);
     }
 
-    const juce::Colour mixColours[6] = { green, green, darkGrey, midGrey, midGrey, midGrey };
-    const juce::Colour sideColours[6] = { line, line, darkGrey, midGrey, midGrey, midGrey };
+    const juce::Colour mixColours[6] = {green, green, darkGrey, midGrey, midGrey, midGrey};
+    const juce::Colour sideColours[6] = {line, line, darkGrey, midGrey, midGrey, midGrey};
     const std::pair<const juce::Colour*, const juce::Colour*> dials[] = {
-        { A::mixControl (e).colours, mixColours },       { A::speedControl (e).colours, sideColours },
-        { A::depthControl (e).colours, sideColours },    { A::frequencyControl (e).colours, sideColours },
-        { A::driveControl (e).colours, sideColours },
+        {A::mixControl (e).colours, mixColours},
+        {A::speedControl (e).colours, sideColours},
+        {A::depthControl (e).colours, sideColours},
+        {A::frequencyControl (e).colours, sideColours},
+        {A::driveControl (e).colours, sideColours},
     };
     for (auto& [actual, wanted] : dials)
         for (int i = 0; i < 6; ++i)
             EXPECT_EQ (actual[i], wanted[i]) << "colour entry " << i;
-    for (auto* knob : { &A::mixControl (e), &A::speedControl (e), &A::depthControl (e), &A::driveControl (e) })
+    for (auto* knob :
+         {&A::mixControl (e), &A::speedControl (e), &A::depthControl (e), &A::driveControl (e)})
         EXPECT_EQ (knob->bipolar, 0);
 
     EXPECT_EQ (A::presetLabel (e).text, "Default");
@@ -156,18 +168,26 @@ TEST_F (EditorFixture, ComponentsGetThePalette)
 //==============================================================================
 // Following Power and the other parameters
 
-TEST_F (EditorFixture, PowerOffDimsTheParameterControlsOnly)
+TEST_F (Editor, PowerOffDimsTheParameterControlsOnly)
 {
     hostSet ("powerId", 0.0f);
     // Dimmed from the start: the constructor runs the timer's work once before any paint.
     auto& e = openEditor();
 
-    juce::Component* dimmed[] = { &A::mixControl (e),       &A::speedControl (e), &A::depthControl (e),
-                                  &A::frequencyControl (e), &A::driveControl (e), &A::muteSourceButton (e) };
-    juce::Component* undimmed[] = { &A::pluginName (e),           &A::companyLogo (e),
-                                    &A::previousPresetButton (e), &A::nextPresetButton (e),
-                                    &A::loadPresetButton (e),     &A::savePresetButton (e),
-                                    &A::presetLabel (e),          &A::background (e) };
+    juce::Component* dimmed[] = {&A::mixControl (e),
+                                 &A::speedControl (e),
+                                 &A::depthControl (e),
+                                 &A::frequencyControl (e),
+                                 &A::driveControl (e),
+                                 &A::muteSourceButton (e)};
+    juce::Component* undimmed[] = {&A::pluginName (e),
+                                   &A::companyLogo (e),
+                                   &A::previousPresetButton (e),
+                                   &A::nextPresetButton (e),
+                                   &A::loadPresetButton (e),
+                                   &A::savePresetButton (e),
+                                   &A::presetLabel (e),
+                                   &A::background (e)};
     auto expectLook = [&] (bool on)
     {
         for (auto* c : dimmed)
@@ -188,17 +208,17 @@ TEST_F (EditorFixture, PowerOffDimsTheParameterControlsOnly)
     // A dimmed knob ignores the mouse: a double-click away from its value area would reset it.
     hostSet ("mixId", 10.0f);
     auto& mix = A::mixControl (e);
-    mix.mouseDoubleClick (mouseEventAt (mix, { 10.0f, 10.0f }, {}, 2));
+    mix.mouseDoubleClick (mouseEventAt (mix, {10.0f, 10.0f}, {}, 2));
     EXPECT_EQ (value ("mixId"), 10.0f);
 
     // The Power switch itself still works while Power is off.
     auto& name = A::pluginName (e);
-    name.mouseDown (mouseEventAt (name, { 20.0f, 18.0f }));
+    name.mouseDown (mouseEventAt (name, {20.0f, 18.0f}));
     EXPECT_EQ (value ("powerId"), 1.0f);
 
     A::tick (e);
     expectLook (true);
-    mix.mouseDoubleClick (mouseEventAt (mix, { 10.0f, 10.0f }, {}, 2));
+    mix.mouseDoubleClick (mouseEventAt (mix, {10.0f, 10.0f}, {}, 2));
     EXPECT_EQ (value ("mixId"), 75.0f);
 
     hostSet ("powerId", 0.0f);
@@ -206,7 +226,7 @@ TEST_F (EditorFixture, PowerOffDimsTheParameterControlsOnly)
     expectLook (false);
 }
 
-TEST_F (EditorFixture, HostChangesAreDrawnAfterOneTick)
+TEST_F (Editor, HostChangesAreDrawnAfterOneTick)
 {
     auto& e = openEditor();
     EXPECT_TRUE (e.isTimerRunning());
@@ -243,7 +263,7 @@ TEST_F (EditorFixture, HostChangesAreDrawnAfterOneTick)
     EXPECT_FALSE (A::mixControl (e).isEnabled());
 }
 
-TEST_F (EditorFixture, TheFrameworkTimerFollowsPower)
+TEST_F (Editor, TheFrameworkTimerFollowsPower)
 {
     auto& e = openEditor();
     hostSet ("powerId", 0.0f);
@@ -257,7 +277,7 @@ TEST_F (EditorFixture, TheFrameworkTimerFollowsPower)
 //==============================================================================
 // The whole editor drawn
 
-TEST_F (EditorFixture, SnapshotShowsPanelBandLinesAndDimming)
+TEST_F (Editor, SnapshotShowsPanelBandLinesAndDimming)
 {
     auto& e = openEditor();
     const auto on = render (e);
@@ -274,8 +294,7 @@ TEST_F (EditorFixture, SnapshotShowsPanelBandLinesAndDimming)
     // The connector lines and the switch outline: the stem below the joint, the left arm
     // below the mix knob's caption, the outline's left and right edges.
     const juce::Rectangle<int> linePatches[] = {
-        { 169, 240, 7, 1 }, { 128, 168, 1, 7 }, { 134, 308, 7, 1 }, { 204, 308, 7, 1 }
-    };
+        {169, 240, 7, 1}, {128, 168, 1, 7}, {134, 308, 7, 1}, {204, 308, 7, 1}};
     for (auto patch : linePatches)
         EXPECT_GT (inkAgainstPanel (on, patch), 150) << patch.toString();
 
@@ -287,26 +306,46 @@ TEST_F (EditorFixture, SnapshotShowsPanelBandLinesAndDimming)
     EXPECT_TRUE (pixelIs (off, 20, 320, panel, 0));
     EXPECT_TRUE (pixelIs (off, 250, 3, juce::Colours::black, 0));
     for (auto patch : linePatches)
-        EXPECT_NEAR (inkAgainstPanel (off, patch), inkAgainstPanel (on, patch) * 0.5,
+        EXPECT_NEAR (inkAgainstPanel (off, patch),
+                     inkAgainstPanel (on, patch) * 0.5,
                      inkAgainstPanel (on, patch) * 0.05)
             << patch.toString();
 
     // Each dial and the mute switch at half opacity over the panel.
     const juce::Rectangle<int> dialAreas[] = {
-        { 122, 58, 100, 60 },   // the top of the mix knob, clear of the side knobs
-        { 10, 110, 80, 60 },    // speed knob
-        { 250, 110, 80, 60 },   // depth knob
-        { 70, 215, 70, 60 },    // frequency ring
-        { 215, 215, 60, 60 },   // drive knob
-        { 140, 300, 64, 16 },   // mute switch
+        {122, 58, 100, 60}, // the top of the mix knob, clear of the side knobs
+        {10, 110, 80, 60},  // speed knob
+        {250, 110, 80, 60}, // depth knob
+        {70, 215, 70, 60},  // frequency ring
+        {215, 215, 60, 60}, // drive knob
+        {140, 300, 64, 16}, // mute switch
     };
     for (auto area : dialAreas)
-        EXPECT_NEAR (inkAgainstPanel (off, area), inkAgainstPanel (on, area) * 0.5,
+        EXPECT_NEAR (inkAgainstPanel (off, area),
+                     inkAgainstPanel (on, area) * 0.5,
                      inkAgainstPanel (on, area) * 0.06)
             << area.toString();
 
+    // The Power switch is never dimmed, but draws its name at half alpha while Power is off
+    // (it reads Power on the tick), over the black band.
+    auto brightness = [] (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        double sum = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                sum += c.getRed() + c.getGreen() + c.getBlue();
+            }
+        return sum;
+    };
+    const juce::Rectangle<int> nameArea (10, 2, 122, 32);
+    EXPECT_NEAR (brightness (off, nameArea),
+                 brightness (on, nameArea) * 0.5,
+                 brightness (on, nameArea) * 0.06);
+
     // The logo and the preset buttons and label stay as they were.
-    const juce::Rectangle<int> undimmedAreas[] = { { 10, 40, 86, 25 }, { 138, 8, 202, 22 } };
+    const juce::Rectangle<int> undimmedAreas[] = {{10, 40, 86, 25}, {138, 8, 202, 22}};
     for (auto area : undimmedAreas)
         EXPECT_TRUE (sameArea (on, off, area)) << area.toString();
 }
@@ -318,25 +357,33 @@ namespace
 {
 void press (QNTPresetButton& button)
 {
-    button.mouseDown (mouseEventAt (button, { 2.0f, 2.0f }));
+    button.mouseDown (mouseEventAt (button, {2.0f, 2.0f}));
 }
 } // namespace
 
-TEST_F (EditorFixture, NextAndPreviousStepWrapAndShowTheName)
+TEST_F (Editor, NextAndPreviousStepWrapAndShowTheName)
 {
+    // The last name is UTF-8 (a-umlaut as the bytes C3 A4): the label shows its bytes read as
+    // UTF-8.
+    const auto umlautName = juce::String::fromUTF8 ("Z\xc3\xa4hler");
     writePreset ("Alpha.qnt2", 0.1f);
     writePreset ("Beta.qnt2", 0.9f);
     writePreset ("Gamma.qnt2", 0.3f);
+    writePreset (umlautName + ".qnt2", 0.6f);
     auto& e = openEditor();
     auto& label = A::presetLabel (e);
     EXPECT_EQ (label.text, "Default");
 
     // The folder is listed in byte order of the names.
-    using ButtonOf = QNTPresetButton& (*) (TemplateEffectAudioProcessorEditor&);
-    const std::tuple<ButtonOf, const char*, float> steps[] = {
-        { &A::nextPresetButton, "Alpha", 10.0f },     { &A::nextPresetButton, "Beta", 90.0f },
-        { &A::nextPresetButton, "Gamma", 30.0f },     { &A::nextPresetButton, "Alpha", 10.0f },
-        { &A::previousPresetButton, "Gamma", 30.0f }, { &A::previousPresetButton, "Beta", 90.0f },
+    using ButtonOf = QNTPresetButton& (*)(TemplateEffectAudioProcessorEditor&);
+    const std::tuple<ButtonOf, juce::String, float> steps[] = {
+        {&A::nextPresetButton, "Alpha", 10.0f},
+        {&A::nextPresetButton, "Beta", 90.0f},
+        {&A::nextPresetButton, "Gamma", 30.0f},
+        {&A::nextPresetButton, umlautName, 60.0f},
+        {&A::nextPresetButton, "Alpha", 10.0f},
+        {&A::previousPresetButton, umlautName, 60.0f},
+        {&A::previousPresetButton, "Gamma", 30.0f},
     };
     for (auto& [button, name, mix] : steps)
     {
@@ -349,10 +396,10 @@ TEST_F (EditorFixture, NextAndPreviousStepWrapAndShowTheName)
     openEditor();
     EXPECT_EQ (A::presetLabel (*editor).text, "Default");
     press (A::previousPresetButton (*editor));
-    EXPECT_EQ (A::presetLabel (*editor).text, "Gamma");
+    EXPECT_EQ (A::presetLabel (*editor).text, umlautName);
 }
 
-TEST_F (EditorFixture, StepsWithoutPresetsKeepDefault)
+TEST_F (Editor, StepsWithoutPresetsKeepDefault)
 {
     auto& e = openEditor();
     press (A::nextPresetButton (e));
@@ -360,7 +407,7 @@ TEST_F (EditorFixture, StepsWithoutPresetsKeepDefault)
     EXPECT_EQ (A::presetLabel (e).text, "Default");
 }
 
-class EditorDialogFixture : public EditorFixture
+class EditorPresetDialogs : public EditorFixture
 {
 protected:
     /** Opens the editor with the dialogs and the message box replaced: a dialog request is
@@ -370,12 +417,16 @@ protected:
         auto& e = openEditor();
         auto& presets = A::presetManager (e);
         presets.setDialogLauncherForTesting (
-            [this] (const juce::String& title, int, const juce::File&, std::function<void (const juce::File&)> chosen)
+            [this] (const juce::String& title,
+                    int,
+                    const juce::File&,
+                    std::function<void (const juce::File&)> chosen)
             {
                 dialogTitles.add (title);
                 pendingChoice = std::move (chosen);
             });
-        presets.setMessageBoxForTesting ([this] (const juce::String&, const juce::String& text) { messages.add (text); });
+        presets.setMessageBoxForTesting ([this] (const juce::String&, const juce::String& text)
+                                         { messages.add (text); });
         return e;
     }
 
@@ -391,7 +442,7 @@ protected:
     std::function<void (const juce::File&)> pendingChoice;
 };
 
-TEST_F (EditorDialogFixture, LoadShowsTheNameOnlyAfterTheDialog)
+TEST_F (EditorPresetDialogs, LoadShowsTheNameOnlyAfterTheDialog)
 {
     const auto beta = writePreset ("Beta.qnt2", 0.9f);
     auto& e = openEditorWithFakeDialogs();
@@ -425,7 +476,7 @@ TEST_F (EditorDialogFixture, LoadShowsTheNameOnlyAfterTheDialog)
     EXPECT_NEAR (value ("mixId"), 90.0f, 0.5f);
 }
 
-TEST_F (EditorDialogFixture, SaveWritesTheFileAndShowsItsName)
+TEST_F (EditorPresetDialogs, SaveWritesTheFileAndShowsItsName)
 {
     auto& e = openEditorWithFakeDialogs();
     hostSet ("mixId", 33.0f);
@@ -444,17 +495,18 @@ TEST_F (EditorDialogFixture, SaveWritesTheFileAndShowsItsName)
     EXPECT_NEAR (value ("mixId"), 33.0f, 0.5f);
 }
 
-TEST_F (EditorDialogFixture, ClosingTheEditorWithADialogOpenIsHarmless)
+TEST_F (EditorPresetDialogs, ClosingTheEditorWithADialogOpenIsHarmless)
 {
     const auto beta = writePreset ("Beta.qnt2", 0.9f);
-    for (auto* which : { "load", "save" })
+    for (auto* which : {"load", "save"})
     {
         auto& e = openEditorWithFakeDialogs();
         press (juce::String (which) == "load" ? A::loadPresetButton (e) : A::savePresetButton (e));
         ASSERT_TRUE (pendingChoice) << which;
 
         editor.reset(); // the host closes the window while the dialog is open
-        answerDialog (juce::String (which) == "load" ? beta : presetFolder.getChildFile ("Late.qnt2"));
+        answerDialog (juce::String (which) == "load" ? beta
+                                                     : presetFolder.getChildFile ("Late.qnt2"));
 
         // The late answer did nothing: no load, no file written.
         EXPECT_EQ (value ("mixId"), 75.0f) << which;

@@ -17,7 +17,8 @@ protected:
         e.setVisible (true);
         peer = e.getPeer();
         ASSERT_NE (peer, nullptr);
-        A::companyLogo (e).openWebPage = [this] (const juce::URL& url) { opened.add (url.toString (true)); };
+        A::companyLogo (e).openWebPage = [this] (const juce::URL& url)
+        { opened.add (url.toString (true)); };
     }
 
     void TearDown() override
@@ -64,7 +65,7 @@ TEST_F (WindowEditor, ClickOnThePanelCommitsAnOpenValueEntry)
 {
     auto& mix = A::mixControl (*editor);
     // The mix knob's value area (50, 94, 50, 18) inside the knob at (97, 33).
-    doubleClick ({ 97 + 75, 33 + 100 });
+    doubleClick ({97 + 75, 33 + 100});
 
     juce::TextEditor* entry = nullptr;
     for (auto* child : mix.getChildren())
@@ -76,7 +77,7 @@ TEST_F (WindowEditor, ClickOnThePanelCommitsAnOpenValueEntry)
 
     entry->setText ("12", false);
     // An empty part of the panel, below the depth knob: the background takes the focus.
-    click ({ 330, 320 });
+    click ({330, 320});
     EXPECT_TRUE (A::background (*editor).hasKeyboardFocus (false));
     // The entry hears of its focus loss through a posted message.
     EXPECT_TRUE (pumpUntil ([entry] { return ! entry->isVisible(); }));
@@ -86,17 +87,17 @@ TEST_F (WindowEditor, ClickOnThePanelCommitsAnOpenValueEntry)
 TEST_F (WindowEditor, PressesGoToTheTopmostChild)
 {
     // The mix knob lies over the right end of the logo: a press there is the knob's.
-    click ({ 100, 50 });
+    click ({100, 50});
     EXPECT_TRUE (opened.isEmpty());
-    click ({ 50, 50 });
+    click ({50, 50});
     ASSERT_EQ (opened.size(), 1);
     EXPECT_EQ (opened[0], QNTCompanyLogo::getWebPage());
 
     // The right part of the preset label belongs to the load button.
     int loads = 0;
     A::loadPresetButton (*editor).onClick = [&loads] { ++loads; };
-    click ({ 280, 20 });
-    click ({ 296, 20 });
+    click ({280, 20});
+    click ({296, 20});
     EXPECT_EQ (loads, 1);
 }
 
@@ -105,15 +106,15 @@ TEST_F (WindowEditor, HoverLightsTheButtonAndTheLogo)
     auto& load = A::loadPresetButton (*editor);
     auto& logo = A::companyLogo (*editor);
 
-    moveTo ({ 284, 19 });
+    moveTo ({284, 19});
     EXPECT_TRUE (load.hover);
     EXPECT_FALSE (logo.hover);
 
-    moveTo ({ 40, 55 });
+    moveTo ({40, 55});
     EXPECT_FALSE (load.hover);
     EXPECT_TRUE (logo.hover);
 
-    moveTo ({ 330, 320 });
+    moveTo ({330, 320});
     EXPECT_FALSE (logo.hover);
 }
 
@@ -123,7 +124,7 @@ TEST_F (WindowEditor, LogoAndPresetButtonsWorkWhilePowerIsOff)
     A::tick (*editor);
     ASSERT_FALSE (A::mixControl (*editor).isEnabled());
 
-    click ({ 50, 50 });
+    click ({50, 50});
     EXPECT_EQ (opened.size(), 1);
 
     writePreset ("Alpha.qnt2", 0.1f);
@@ -132,11 +133,11 @@ TEST_F (WindowEditor, LogoAndPresetButtonsWorkWhilePowerIsOff)
     editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     editor->setVisible (true);
     peer = editor->getPeer();
-    click ({ 310, 18 }); // next preset
+    click ({310, 18}); // next preset
     EXPECT_EQ (A::presetLabel (*editor).text, "Alpha");
 
     // The Power switch (the plug-in name) also works: it switches Power back on.
     hostSet ("powerId", 0.0f);
-    click ({ 30, 20 });
+    click ({30, 20});
     EXPECT_EQ (value ("powerId"), 1.0f);
 }

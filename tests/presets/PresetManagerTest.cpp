@@ -50,7 +50,11 @@ struct HostNotifications : juce::AudioProcessorListener
 /** An input that never ends and never breaks a line. */
 struct EndlessLine : std::streambuf
 {
-    EndlessLine() { setg (buffer, buffer, buffer + sizeof (buffer)); }
+    EndlessLine()
+    {
+        std::fill (std::begin (buffer), std::end (buffer), 'O');
+        setg (buffer, buffer, buffer + sizeof (buffer));
+    }
 
     int_type underflow() override
     {
@@ -58,7 +62,7 @@ struct EndlessLine : std::streambuf
         return traits_type::to_int_type (buffer[0]);
     }
 
-    char buffer[4096] = { 'O' };
+    char buffer[4096];
 };
 } // namespace
 
@@ -331,7 +335,7 @@ TEST_P (PresetGoldenTest, DefaultPresetBytesAndRoundTripWhateverTheGlobalLocale)
     EXPECT_EQ (readBytes (file), defaultPresetBytes);
     EXPECT_EQ (manager->getCurrentPresetName(), "Golden");
     EXPECT_EQ (Access::list (*manager), std::vector<std::string> { pathOf (folder) + "/Golden.qnt2" });
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"),
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"),
                1)
         << "a temporary file was left behind";
 
@@ -411,6 +415,12 @@ struct ReadCase
     bool accepted;                        // false: the message box and nothing changed
     std::map<std::string, float> expected; // values after the load; the rest keep the markers
 };
+
+// Test names and failure messages show a case by its name.
+void PrintTo (const ReadCase& readCase, std::ostream* out)
+{
+    *out << readCase.name;
+}
 
 std::string entries (const std::vector<std::pair<std::string, std::string>>& lines)
 {
@@ -653,8 +663,12 @@ TEST_F (PresetFixture, ADialogAnsweredLaterThroughTheMessageLoopRunsItsWork)
     EXPECT_TRUE (manager->isDialogOpen());
     EXPECT_FALSE (done);
 
-    // The loop runs until the completion stops it, or a watchdog does.
-    juce::Timer::callAfterDelay (10000, [] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
+    // The loop runs until the completion stops it, or the watchdog does.
+    struct Watchdog : juce::Timer
+    {
+        void timerCallback() override { juce::MessageManager::getInstance()->stopDispatchLoop(); }
+    } watchdog;
+    watchdog.startTimer (10000);
     juce::MessageManager::getInstance()->runDispatchLoop();
 
     EXPECT_TRUE (done);

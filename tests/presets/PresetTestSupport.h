@@ -164,8 +164,9 @@ class PresetFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // A name of its own per test: ctest runs the tests in parallel processes.
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("orvanta-preset-test-", "", false);
+                     .getChildFile ("orvanta-preset-test-" + juce::Uuid().toString());
         ASSERT_TRUE (folder.createDirectory());
 
         // Traversable by every user, for the tests that check permissions as an ordinary user.

@@ -13,9 +13,13 @@
 // version out of the way here and declare the full form below, or JUCE writes past its buffers.
 #define VstSpeakerArrangement FstFlexibleVstSpeakerArrangement
 
-// This FST header defines FST2VST, which gives the effect record the VST2 name AEffect that
-// JUCE declares in advance.
-#include <pluginterfaces/fst/aeffect.h>
+// FST2VST gives the effect record the VST2 name AEffect, which JUCE declares in advance.
+// fst.h comes from FST's own folder (pluginterfaces/fst of Debian's fst-dev), which the build
+// puts on the include path by itself.
+#ifndef FST2VST
+ #define FST2VST 1
+#endif
+#include "fst.h"
 
 #undef VstSpeakerArrangement
 

@@ -1,0 +1,287 @@
+#include "TemplateEffectAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace
+{
+using Values = std::map<std::string, float>;
+
+const char* const allIDs[] = { "powerId", "mixId", "speedId", "depthId", "freqLoId",
+                               "freqHiId", "freqModeId", "driveId", "muteSourceId" };
+
+Values defaults()
+{
+    return { { "powerId", 1.0f }, { "mixId", 75.0f }, { "speedId", 50.0f }, { "depthId", 50.0f },
+             { "freqLoId", 80.0f }, { "freqHiId", 5000.0f }, { "freqModeId", 0.0f }, { "driveId", 25.0f },
+             { "muteSourceId", 0.0f } };
+}
+
+/** Values unlike the defaults, set before each restore so that "ignored" is visible. */
+Values customised()
+{
+    return { { "powerId", 0.0f }, { "mixId", 10.0f }, { "speedId", 20.0f }, { "depthId", 90.0f },
+             { "freqLoId", 200.0f }, { "freqHiId", 9000.0f }, { "freqModeId", 1.0f }, { "driveId", 70.0f },
+             { "muteSourceId", 1.0f } };
+}
+
+void setAll (TemplateEffectAudioProcessor& processor, const Values& values)
+{
+    for (const auto& [id, value] : values)
+        processor.parameters.setValue (id, value);
+}
+
+void expectValues (TemplateEffectAudioProcessor& processor, const Values& expected)
+{
+    for (const auto& [id, value] : expected)
+    {
+        const auto actual = processor.parameters.getValue (id);
+        EXPECT_NEAR (actual, value, std::abs (value) * 1.0e-5f) << id;
+    }
+}
+
+juce::MemoryBlock save (TemplateEffectAudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+juce::String xmlOf (const juce::MemoryBlock& blob)
+{
+    return juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8, (int) blob.getSize() - 9);
+}
+
+/** A blob: magic, length (the text's byte count unless given), the text and a zero byte. */
+juce::MemoryBlock makeBlob (const juce::String& xml, juce::uint32 magic = 0x21324356, juce::int64 length = -1)
+{
+    const auto bytes = xml.getNumBytesAsUTF8();
+    juce::MemoryOutputStream out;
+    out.writeInt ((int) magic);
+    out.writeInt ((int) (length < 0 ? (juce::int64) bytes : length));
+    out.write (xml.toRawUTF8(), bytes);
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+juce::String param (const char* id, const char* value)
+{
+    return juce::String ("<PARAM id=\"") + id + "\" value=\"" + value + "\"/>";
+}
+
+juce::String fullState (const juce::String& root, const Values& values)
+{
+    juce::String xml = "<" + root + ">";
+
+    for (const auto* id : allIDs)
+        xml << param (id, juce::String (values.at (id)).toRawUTF8());
+
+    return xml + "</" + root + ">";
+}
+
+//==============================================================================
+TEST (ProcessorState, RoundTripRestoresEveryValue)
+{
+    TemplateEffectAudioProcessor original;
+    setAll (original, customised());
+    const auto blob = save (original);
+
+    TemplateEffectAudioProcessor restored;
+    restored.setStateInformation (blob.getData(), (int) blob.getSize());
+    expectValues (restored, customised());
+    EXPECT_EQ (save (restored), blob) << "saving again gives the same blob";
+}
+
+TEST (ProcessorState, ASaveRightAfterAChangeHoldsTheNewValue)
+{
+    // No message loop runs here: the framework's timer never copies values into the tree.
+    TemplateEffectAudioProcessor processor;
+    processor.parameters.setValue ("mixId", 33.0f);
+    const auto xml = juce::parseXML (xmlOf (save (processor)));
+    ASSERT_NE (xml, nullptr);
+
+    auto* mix = xml->getChildByAttribute ("id", "mixId");
+    ASSERT_NE (mix, nullptr);
+    EXPECT_EQ (mix->getDoubleAttribute ("value"), 33.0);
+}
+
+TEST (ProcessorState, BlobLayout)
+{
+    TemplateEffectAudioProcessor processor;
+    const auto blob = save (processor);
+    const auto* bytes = static_cast<const unsigned char*> (blob.getData());
+
+    ASSERT_GT (blob.getSize(), 9u);
+    EXPECT_EQ (std::memcmp (bytes, "VC2!", 4), 0);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), blob.getSize() - 9);
+    EXPECT_EQ (bytes[blob.getSize() - 1], 0);
+
+    const auto text = xmlOf (blob);
+    EXPECT_TRUE (text.startsWith ("<Wyvern_1>")) << text;
+    EXPECT_FALSE (text.contains ("<?xml"));
+    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+    EXPECT_EQ ((int) std::strlen (reinterpret_cast<const char*> (bytes + 8)), text.getNumBytesAsUTF8());
+
+    const auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "Wyvern_1");
+    EXPECT_EQ (xml->getNumAttributes(), 0);
+    ASSERT_EQ (xml->getNumChildElements(), 9);
+
+    int index = 0;
+    for (auto* child : xml->getChildIterator())
+    {
+        EXPECT_EQ (child->getTagName(), "PARAM");
+        EXPECT_EQ (child->getStringAttribute ("id"), allIDs[index]) << "registration order";
+        EXPECT_EQ (child->getNumAttributes(), 2);
+        const auto expected = (double) defaults().at (allIDs[index]);
+        EXPECT_NEAR (child->getDoubleAttribute ("value"), expected, 1.0e-3 + expected * 1.0e-6);
+        ++index;
+    }
+}
+
+TEST (ProcessorState, ABlobWithAnXmlDeclarationIsRead)
+{
+    TemplateEffectAudioProcessor source;
+    setAll (source, customised());
+    const auto xml = source.parameters.treeState.copyState().createXml();
+    juce::MemoryBlock framed;
+    juce::AudioProcessor::copyXmlToBinary (*xml, framed); // the framework's form
+
+    TemplateEffectAudioProcessor processor;
+    processor.setStateInformation (framed.getData(), (int) framed.getSize());
+    expectValues (processor, customised());
+}
+
+//==============================================================================
+struct RestoreCase
+{
+    const char* name;
+    juce::MemoryBlock blob;
+    Values expected; // after restoring onto the customised values
+};
+
+class ProcessorRestore : public ::testing::TestWithParam<RestoreCase>
+{
+};
+
+TEST_P (ProcessorRestore, AppliesTheRulesOfTheBlob)
+{
+    const auto& c = GetParam();
+    TemplateEffectAudioProcessor processor;
+    setAll (processor, customised());
+    processor.setStateInformation (c.blob.getData(), (int) c.blob.getSize());
+    expectValues (processor, c.expected);
+}
+
+Values with (Values values, const Values& changes)
+{
+    for (const auto& [id, value] : changes)
+        values[id] = value;
+
+    return values;
+}
+
+std::vector<RestoreCase> restoreCases()
+{
+    const auto wanted = with (defaults(), { { "mixId", 42.0f }, { "driveId", 5.0f } });
+    const auto good = fullState ("Wyvern_1", wanted);
+    const auto goodBlob = makeBlob (good);
+    const auto prefix = [&goodBlob] (size_t size) { return juce::MemoryBlock (goodBlob.getData(), size); };
+
+    return {
+        { "Accepted", goodBlob, wanted },
+        { "RootInOtherCaseAccepted", makeBlob (fullState ("WYVERN_1", wanted)), wanted },
+        { "OtherRootIgnored", makeBlob (fullState ("Other_1", wanted)), customised() },
+        { "EmptyIgnored", juce::MemoryBlock(), customised() },
+        { "EightBytesIgnored", prefix (8), customised() },
+        { "BadMagicIgnored", makeBlob (good, 0x21324357), customised() },
+        { "LengthZeroIgnored", makeBlob (good, 0x21324356, 0), customised() },
+        { "NegativeLengthIgnored", makeBlob (good, 0x21324356, 0x80000000ll), customised() },
+        { "LengthBeyondTheDataIsCut", makeBlob (good, 0x21324356, 100000), wanted },
+        { "TruncatedXmlIgnored", prefix (40), customised() },
+        { "NotXmlIgnored", makeBlob ("this is not XML"), customised() },
+        { "OnlyMixSetsTheRestToDefaults", makeBlob ("<Wyvern_1>" + param ("mixId", "12") + "</Wyvern_1>"),
+          with (defaults(), { { "mixId", 12.0f } }) },
+        { "MissingValueGivesTheDefault", makeBlob ("<Wyvern_1><PARAM id=\"mixId\"/></Wyvern_1>"), defaults() },
+        { "OutOfRangeValuesEndAtTheNearestEnd",
+          makeBlob ("<Wyvern_1>" + param ("mixId", "150") + param ("speedId", "-3") + param ("freqLoId", "5")
+                    + param ("freqHiId", "1e9") + param ("powerId", "7") + param ("depthId", "1e300") + "</Wyvern_1>"),
+          with (defaults(), { { "mixId", 100.0f }, { "speedId", 0.0f }, { "freqLoId", 20.0f },
+                              { "freqHiId", 20000.0f }, { "powerId", 1.0f }, { "depthId", 100.0f } }) },
+        { "NonFiniteValuesGiveTheDefault",
+          makeBlob ("<Wyvern_1>" + param ("mixId", "nan") + param ("driveId", "inf") + param ("freqLoId", "-inf")
+                    + param ("speedId", "1e400") + param ("depthId", "12") + "</Wyvern_1>"),
+          with (defaults(), { { "depthId", 12.0f } }) },
+        { "TextValueReadsAsZero", makeBlob ("<Wyvern_1>" + param ("freqHiId", "abc") + param ("mixId", "abc") + "</Wyvern_1>"),
+          with (defaults(), { { "freqHiId", 20.0f }, { "mixId", 0.0f } }) },
+        { "IDsAreCaseSensitive", makeBlob ("<Wyvern_1>" + param ("MIXID", "12") + "</Wyvern_1>"), defaults() },
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P (Blobs, ProcessorRestore, ::testing::ValuesIn (restoreCases()),
+                          [] (const ::testing::TestParamInfo<RestoreCase>& info) { return std::string (info.param.name); });
+
+TEST (ProcessorState, ARestoredTreeKeepsItsOrderAndUnknownChildren)
+{
+    TemplateEffectAudioProcessor processor;
+    const auto blob = makeBlob ("<Wyvern_1>" + param ("driveId", "60") + "<EXTRA note=\"kept\"/>"
+                                + param ("futureId", "3") + param ("mixId", "20") + "</Wyvern_1>");
+    processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    expectValues (processor, with (defaults(), { { "driveId", 60.0f }, { "mixId", 20.0f } }));
+
+    const auto xml = juce::parseXML (xmlOf (save (processor)));
+    ASSERT_NE (xml, nullptr);
+
+    juce::StringArray order;
+    for (auto* child : xml->getChildIterator())
+        order.add (child->getTagName() + ":" + child->getStringAttribute ("id"));
+
+    // Its own children first, in its order; the parameters it lacked are appended.
+    ASSERT_GE (order.size(), 4);
+    EXPECT_EQ (order[0], "PARAM:driveId");
+    EXPECT_EQ (order[1], "EXTRA:");
+    EXPECT_EQ (order[2], "PARAM:futureId");
+    EXPECT_EQ (order[3], "PARAM:mixId");
+    EXPECT_EQ (order.size(), 4 + 7);
+    EXPECT_EQ (xml->getChildByName ("EXTRA")->getStringAttribute ("note"), "kept");
+}
+
+TEST (ProcessorState, RestoredValuesReachTheEffectAtTheNextBlock)
+{
+    TemplateEffectAudioProcessor source;
+    setAll (source, customised());
+    const auto blob = save (source);
+
+    // The restore only queues the changed IDs; the next block applies them. Compare with a
+    // processor that got the same values through setValue.
+    TemplateEffectAudioProcessor restored, direct;
+    juce::MidiBuffer midi;
+
+    for (auto* p : { &restored, &direct })
+        p->prepareToPlay (48000.0, 256);
+
+    restored.setStateInformation (blob.getData(), (int) blob.getSize());
+    setAll (direct, customised());
+
+    for (int block = 0; block < 6; ++block)
+    {
+        juce::AudioBuffer<float> a (2, 256), b (2, 256);
+
+        for (int i = 0; i < 256; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                a.setSample (ch, i, (float) std::sin ((block * 256 + i) * 0.05 * (ch + 1)));
+
+        b.makeCopyOf (a);
+        restored.processBlock (a, midi);
+        direct.processBlock (b, midi);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 256; ++i)
+                ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << block << ' ' << ch << ' ' << i;
+    }
+}
+} // namespace
