@@ -629,7 +629,9 @@ int runRender (const Arguments& args)
     outputFile.getParentDirectory().createDirectory();
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (new juce::FileOutputStream (outputFile), sampleRate, 2, 24, {}, 0));
+        // 32-bit float samples: the effect adds up to +24 dB of the band, so the output may
+        // rise above full scale, which integer samples would clip.
+        wav.createWriterFor (new juce::FileOutputStream (outputFile), sampleRate, 2, 32, {}, 0));
 
     if (report.check (writer != nullptr, "open " + outputFile.getFullPathName()))
         report.check (writer->writeFromAudioSampleBuffer (output, 0, totalFrames), "write the WAV file");

@@ -1,4 +1,5 @@
 #include "CheckHost.h"
+#include "PluginModule.h"
 
 #include <cmath>
 #include <iostream>
@@ -56,7 +57,13 @@ bool Host::describe (const juce::File& plugin, juce::PluginDescription& result, 
             continue;
 
         juce::OwnedArray<juce::PluginDescription> found;
+#if JUCE_WINDOWS
+        // JUCE 7.0.5 hosts a Windows VST3 plug-in from the DLL inside the bundle, not the bundle.
+        const auto file = name == "VST3" ? PluginModule::getVst3Binary (plugin) : plugin;
+        format->findAllTypesForFile (found, file.getFullPathName());
+#else
         format->findAllTypesForFile (found, plugin.getFullPathName());
+#endif
 
         if (found.isEmpty())
         {

@@ -17,12 +17,13 @@ TEST (SineDigital, QuarterStepsReadThePhaseBeforeTheAdvanceAndWrapOnce)
     SineDigital osc;
     osc.increment = 0.25;
     // The fifth call reads phase exactly 1.0, which does not wrap: sin (6.28318530718) ≈ 4.1e-13.
-    const double expected[] = {std::sin (0.0),
-                               std::sin (0.25 * twoPi),
-                               std::sin (0.5 * twoPi),
-                               std::sin (0.75 * twoPi),
-                               std::sin (twoPi),
-                               std::sin (0.25 * twoPi)};
+    // The arguments pass through volatile so that the expected values come from the same
+    // run-time sin as the oscillator's, not from the compiler's constant folding (correctly
+    // rounded, which a C library's sin need not be in the last bit).
+    volatile double arguments[] = {0.0, 0.25 * twoPi, 0.5 * twoPi, 0.75 * twoPi, twoPi, 0.25 * twoPi};
+    double expected[6];
+    for (int i = 0; i < 6; ++i)
+        expected[i] = std::sin (arguments[i]);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ (osc.getNextSample(), expected[i]) << i;
 
