@@ -167,6 +167,8 @@ void AudioDevEffect::processBuffer (juce::AudioBuffer<float>& buffer) noexcept
     const int numSamples = buffer.getNumSamples();
     float* const channel0 = buffer.getWritePointer (0);
     float* const channel1 = numChannels == 2 ? buffer.getWritePointer (1) : nullptr;
+    if (numSamples <= 0)
+        return;
 
     switch (restSmoothers())
     {

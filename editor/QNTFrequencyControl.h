@@ -42,11 +42,11 @@ public:
     /** Enables or disables the control and its entry, and draws it at alpha 1 or 0.5. */
     void setEnabledDimmed (bool enabled);
 
-    /** The spec's parameter value in real units. */
+    /** The record's parameter value in real units. */
     float getSpecValue (ParameterSpec spec);
-    /** The spec's value mapped to 0..1 with the spec's own range. */
+    /** The record's value mapped to 0..1 with the record's own range. */
     float getSpecNormalised (ParameterSpec spec);
-    /** Writes value, clamped to the spec's range, and notifies the host. */
+    /** Writes value, clamped to the record's range, and notifies the host. */
     void setSpecValueClamped (float value, ParameterSpec spec);
 
     /** Caption box 0 (HPF) or 1 (LPF); any other index gives an empty rectangle. */
@@ -61,8 +61,8 @@ public:
     void textEditorReturnKeyPressed (juce::TextEditor&) override;
     void textEditorFocusLost (juce::TextEditor&) override;
 
-    /** Closes the entry and writes its text, read as a number in the spec's real unit and
-        clamped, to the spec's parameter. */
+    /** Closes the entry and writes its text, read as a number in the record's real unit and
+        clamped, to the record's parameter. */
     void commitTextEntry (ParameterSpec spec);
 
     void paint (juce::Graphics& g) override;

@@ -15,14 +15,11 @@ namespace
 {
 struct Harness
 {
-    Harness()
-    {
-        processor.prepareToPlay (48000.0, 64);
-    }
+    Harness() { processor.prepareToPlay (48000.0, 64); }
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     TemplateEffectAudioProcessor processor;
-    juce::AudioBuffer<float> buffer { 2, 64 };
+    juce::AudioBuffer<float> buffer{2, 64};
     juce::MidiBuffer midi;
 };
 
@@ -46,15 +43,23 @@ void checkParameters (TemplateEffectAudioProcessor& processor)
     for (auto* parameter : processor.getParameters())
     {
         const auto normalised = parameter->getValue();
-        check (std::isfinite (normalised) && normalised >= 0.0f && normalised <= 1.0f, "normalised value in 0..1");
+        check (std::isfinite (normalised) && normalised >= 0.0f && normalised <= 1.0f,
+               "normalised value in 0..1");
     }
 
-    for (const auto* spec : { &processor.powerSpec, &processor.mixSpec, &processor.speedSpec, &processor.depthSpec,
-                              &processor.freqLoSpec, &processor.freqHiSpec, &processor.freqModeSpec,
-                              &processor.driveSpec, &processor.muteSourceSpec })
+    for (const auto* spec : {&processor.powerSpec,
+                             &processor.mixSpec,
+                             &processor.speedSpec,
+                             &processor.depthSpec,
+                             &processor.freqLoSpec,
+                             &processor.freqHiSpec,
+                             &processor.freqModeSpec,
+                             &processor.driveSpec,
+                             &processor.muteSourceSpec})
     {
         const auto value = processor.parameters.getValue (spec->paramID);
-        check (std::isfinite (value) && value >= spec->range.start && value <= spec->range.end, "value in range");
+        check (std::isfinite (value) && value >= spec->range.start && value <= spec->range.end,
+               "value in range");
     }
 }
 } // namespace
@@ -83,13 +88,13 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     auto& h = harness();
     auto& processor = h.processor;
 
-    processor.setStateInformation (data, (int) size);
+    processor.setStateInformation (data, (int)size);
     checkParameters (processor);
 
     // The restored values reach the effect at the next block.
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < h.buffer.getNumSamples(); ++i)
-            h.buffer.setSample (channel, i, (float) std::sin (i * 0.2 + channel));
+            h.buffer.setSample (channel, i, (float)std::sin (i * 0.2 + channel));
 
     processor.processBlock (h.buffer, h.midi);
 
@@ -105,10 +110,11 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     for (auto* parameter : processor.getParameters())
         before.push_back (parameter->getValue());
 
-    processor.setStateInformation (saved.getData(), (int) saved.getSize());
+    processor.setStateInformation (saved.getData(), (int)saved.getSize());
 
     for (size_t i = 0; i < before.size(); ++i)
-        check (processor.getParameters()[(int) i]->getValue() == before[i], "a saved state restores the same values");
+        check (processor.getParameters()[(int)i]->getValue() == before[i],
+               "a saved state restores the same values");
 
     return 0;
 }

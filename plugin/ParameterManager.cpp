@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-ParameterManager::ParameterManager (juce::AudioProcessor& processor, CallbackListener* listenerToUse)
-    : treeState (processor, nullptr),
-      listener (listenerToUse)
+ParameterManager::ParameterManager (juce::AudioProcessor& processor,
+                                    CallbackListener* listenerToUse)
+    : treeState (processor, nullptr), listener (listenerToUse)
 {
     jassert (listener != nullptr);
 }
@@ -31,22 +31,20 @@ void ParameterManager::addParameter (ParameterSpec spec)
     };
 
     auto format = [valueToText = spec.valueToText] (float value, int /*maximumLength*/)
-    {
-        return valueToText (value);
-    };
+    { return valueToText (value); };
 
     using Parameter = juce::AudioProcessorValueTreeState::Parameter;
     using Attributes = juce::AudioProcessorValueTreeStateParameterAttributes;
 
-    treeState.createAndAddParameter (std::make_unique<Parameter> (
-        juce::ParameterID { spec.paramID },
-        spec.name,
-        spec.range,
-        spec.defaultValue,
-        Attributes()
-            .withLabel (spec.label)
-            .withStringFromValueFunction (std::move (format))
-            .withValueFromStringFunction (std::move (parse))));
+    treeState.createAndAddParameter (
+        std::make_unique<Parameter> (juce::ParameterID{spec.paramID},
+                                     spec.name,
+                                     spec.range,
+                                     spec.defaultValue,
+                                     Attributes()
+                                         .withLabel (spec.label)
+                                         .withStringFromValueFunction (std::move (format))
+                                         .withValueFromStringFunction (std::move (parse))));
 
     treeState.addParameterListener (spec.paramID, this);
 

@@ -4,10 +4,7 @@
 #include <cmath>
 #include <limits>
 
-ParameterSpec::ParameterSpec()
-    : range (0.0f, 1.0f, 1.0f)
-{
-}
+ParameterSpec::ParameterSpec() : range (0.0f, 1.0f, 1.0f) {}
 
 //==============================================================================
 namespace
@@ -17,8 +14,8 @@ namespace
 juce::String formatFixed (double value, int decimals, const char* suffix)
 {
     char buffer[64];
-    const auto result = std::to_chars (buffer, buffer + sizeof (buffer) - 1, value,
-                                       std::chars_format::fixed, decimals);
+    const auto result = std::to_chars (
+        buffer, buffer + sizeof (buffer) - 1, value, std::chars_format::fixed, decimals);
 
     if (result.ec != std::errc())
         return {};
@@ -119,7 +116,8 @@ float logConvertFrom0To1 (float rangeStart, float rangeEnd, float proportion)
 
     const float octaves = std::log2 (rangeEnd / rangeStart);
     const float exponent = proportion * octaves;
-    return static_cast<float> (static_cast<double> (rangeStart) * std::exp2 (static_cast<double> (exponent)));
+    return static_cast<float> (static_cast<double> (rangeStart)
+                               * std::exp2 (static_cast<double> (exponent)));
 }
 
 float logConvertTo0To1 (float rangeStart, float rangeEnd, float value)

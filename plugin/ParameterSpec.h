@@ -20,11 +20,11 @@ struct ParameterSpec
 
     ParameterSpec();
 
-    juce::String paramID;                  // the key every other part addresses it by ("powerId")
-    juce::String name;                     // the name hosts show ("Power")
-    juce::String label;                    // the unit label ("%", "hz" or empty)
-    juce::NormalisableRange<float> range;  // in real units
-    float defaultValue = 0.0f;             // in real units
+    juce::String paramID;                 // the key every other part addresses it by ("powerId")
+    juce::String name;                    // the name hosts show ("Power")
+    juce::String label;                   // the unit label ("%", "hz" or empty)
+    juce::NormalisableRange<float> range; // in real units
+    float defaultValue = 0.0f;            // in real units
     ValueToText valueToText;
     TextToValue textToValue;
 };

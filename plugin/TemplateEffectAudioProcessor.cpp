@@ -9,8 +9,12 @@ namespace
 {
 constexpr juce::uint32 stateMagic = 0x21324356; // "VC2!" in little-endian byte order
 
-void fillLinearSpec (ParameterSpec& spec, const char* id, const char* name, const char* label,
-                     float end, float defaultValue)
+void fillLinearSpec (ParameterSpec& spec,
+                     const char* id,
+                     const char* name,
+                     const char* label,
+                     float end,
+                     float defaultValue)
 {
     spec.paramID = id;
     spec.name = name;
@@ -41,8 +45,8 @@ void sanitiseRestoredValues (juce::ValueTree& tree, ParameterManager& parameters
 
         const auto range = parameters.getParameterRange (id);
         const auto& stored = child.getProperty (valueProperty);
-        const auto value = stored.isString() ? stored.toString().getDoubleValue()
-                                             : static_cast<double> (stored);
+        const auto value =
+            stored.isString() ? stored.toString().getDoubleValue() : static_cast<double> (stored);
 
         if (! std::isfinite (value))
             child.removeProperty (valueProperty, nullptr);
@@ -56,12 +60,10 @@ void sanitiseRestoredValues (juce::ValueTree& tree, ParameterManager& parameters
 
 //==============================================================================
 TemplateEffectAudioProcessor::TemplateEffectAudioProcessor()
-    : parameters (*this, this),
-      stateType ("Wyvern_1")
+    : parameters (*this, this), stateType ("Wyvern_1")
 {
-    const juce::NormalisableRange<float> frequencyRange (20.0f, 20000.0f,
-                                                         logConvertFrom0To1,
-                                                         logConvertTo0To1);
+    const juce::NormalisableRange<float> frequencyRange (
+        20.0f, 20000.0f, logConvertFrom0To1, logConvertTo0To1);
 
     fillLinearSpec (powerSpec, "powerId", "Power", "", 1.0f, 1.0f);
     powerSpec.valueToText = onOffToText;
@@ -95,9 +97,15 @@ TemplateEffectAudioProcessor::TemplateEffectAudioProcessor()
     muteSourceSpec.textToValue = textToOnOff;
 
     // Registration order is the hosts' parameter order and the order of preset files.
-    const ParameterSpec* const registrationOrder[] = { &powerSpec, &mixSpec, &speedSpec,
-                                                       &depthSpec, &freqLoSpec, &freqHiSpec,
-                                                       &freqModeSpec, &driveSpec, &muteSourceSpec };
+    const ParameterSpec* const registrationOrder[] = {&powerSpec,
+                                                      &mixSpec,
+                                                      &speedSpec,
+                                                      &depthSpec,
+                                                      &freqLoSpec,
+                                                      &freqHiSpec,
+                                                      &freqModeSpec,
+                                                      &driveSpec,
+                                                      &muteSourceSpec};
 
     for (const auto* spec : registrationOrder)
         parameters.addParameter (*spec);
@@ -105,11 +113,11 @@ TemplateEffectAudioProcessor::TemplateEffectAudioProcessor()
     // The tree gets its "PARAM" children in registration order here: left to itself, the
     // framework would add them in the order of its ID lookup table (alphabetical), and the
     // saved state lists them in the tree's order.
-    juce::ValueTree tree { juce::Identifier (stateType) };
+    juce::ValueTree tree{juce::Identifier (stateType)};
 
     for (const auto* spec : registrationOrder)
     {
-        juce::ValueTree child { "PARAM" };
+        juce::ValueTree child{"PARAM"};
         child.setProperty ("id", spec->paramID, nullptr);
         child.setProperty ("value", parameters.getValue (spec->paramID), nullptr);
         tree.appendChild (child, nullptr);
@@ -132,32 +140,52 @@ void TemplateEffectAudioProcessor::prepareToPlay (double sampleRate, int)
     effect.prepare (sampleRate);
 }
 
-void TemplateEffectAudioProcessor::releaseResources()
-{
-}
+void TemplateEffectAudioProcessor::releaseResources() {}
 
-void TemplateEffectAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void TemplateEffectAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer,
+                                                 juce::MidiBuffer&)
 {
     const juce::ScopedNoDenormals noDenormals;
     parameters.processPendingChanges();
     effect.processBuffer (buffer);
 }
 
-double TemplateEffectAudioProcessor::getTailLengthSeconds() const { return 0.0; }
-bool TemplateEffectAudioProcessor::acceptsMidi() const { return false; }
-bool TemplateEffectAudioProcessor::producesMidi() const { return false; }
+double TemplateEffectAudioProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+bool TemplateEffectAudioProcessor::acceptsMidi() const
+{
+    return false;
+}
+bool TemplateEffectAudioProcessor::producesMidi() const
+{
+    return false;
+}
 
 juce::AudioProcessorEditor* TemplateEffectAudioProcessor::createEditor()
 {
     return new TemplateEffectAudioProcessorEditor (*this);
 }
 
-bool TemplateEffectAudioProcessor::hasEditor() const { return true; }
+bool TemplateEffectAudioProcessor::hasEditor() const
+{
+    return true;
+}
 
-int TemplateEffectAudioProcessor::getNumPrograms() { return 1; }
-int TemplateEffectAudioProcessor::getCurrentProgram() { return 0; }
+int TemplateEffectAudioProcessor::getNumPrograms()
+{
+    return 1;
+}
+int TemplateEffectAudioProcessor::getCurrentProgram()
+{
+    return 0;
+}
 void TemplateEffectAudioProcessor::setCurrentProgram (int) {}
-const juce::String TemplateEffectAudioProcessor::getProgramName (int) { return {}; }
+const juce::String TemplateEffectAudioProcessor::getProgramName (int)
+{
+    return {};
+}
 void TemplateEffectAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 //==============================================================================
@@ -208,7 +236,8 @@ void TemplateEffectAudioProcessor::setStateInformation (const void* data, int si
 //==============================================================================
 void TemplateEffectAudioProcessor::parameterUpdated (juce::String parameterID)
 {
-    const auto value = [this, &parameterID] { return static_cast<double> (parameters.getValue (parameterID)); };
+    const auto value = [this, &parameterID]
+    { return static_cast<double> (parameters.getValue (parameterID)); };
 
     if (parameterID == powerSpec.paramID)
         effect.setEnabled (value() >= 0.5);

@@ -20,8 +20,11 @@ juce::File pluginArgument (const Arguments& args, int index = 0)
     return juce::File::getCurrentWorkingDirectory().getChildFile (args[index]);
 }
 
-std::unique_ptr<juce::AudioPluginInstance> loadOrReport (Host& host, Report& report, const juce::File& plugin,
-                                                         double sampleRate = 48000.0, int blockSize = 512)
+std::unique_ptr<juce::AudioPluginInstance> loadOrReport (Host& host,
+                                                         Report& report,
+                                                         const juce::File& plugin,
+                                                         double sampleRate = 48000.0,
+                                                         int blockSize = 512)
 {
     juce::String error;
     auto instance = host.load (plugin, sampleRate, blockSize, error);
@@ -29,9 +32,15 @@ std::unique_ptr<juce::AudioPluginInstance> loadOrReport (Host& host, Report& rep
     return instance;
 }
 
-const juce::String parameterNames[numOwnParameters] = {
-    "Power", "Mix", "Speed", "Depth", "Low frequency", "Hi frequency", "Mode frequency", "Drive", "Mute source"
-};
+const juce::String parameterNames[numOwnParameters] = {"Power",
+                                                       "Mix",
+                                                       "Speed",
+                                                       "Depth",
+                                                       "Low frequency",
+                                                       "Hi frequency",
+                                                       "Mode frequency",
+                                                       "Drive",
+                                                       "Mute source"};
 
 float logProportion (float hz)
 {
@@ -89,7 +98,8 @@ int runIdentity (const Arguments& args)
         if (format == Format::vst2)
             report.expectEqual (instance->getNumPrograms(), 1, "programs");
         else
-            report.note ("VST3 programs seen by the host: " + juce::String (instance->getNumPrograms()));
+            report.note ("VST3 programs seen by the host: "
+                         + juce::String (instance->getNumPrograms()));
 
         report.note ("program 0 name \"" + instance->getProgramName (0) + "\"");
 
@@ -125,31 +135,37 @@ int runBuses (const Arguments& args)
     };
 
     const Case cases[] = {
-        { "stereo to stereo", Set::stereo(), Set::stereo(), true },
-        { "mono to mono", Set::mono(), Set::mono(), true },
-        { "mono to stereo", Set::mono(), Set::stereo(), false },
-        { "stereo to mono", Set::stereo(), Set::mono(), false },
-        { "5.1 to 5.1", Set::create5point1(), Set::create5point1(), false },
-        { "stereo to 5.1", Set::stereo(), Set::create5point1(), false },
+        {"stereo to stereo", Set::stereo(), Set::stereo(), true},
+        {"mono to mono", Set::mono(), Set::mono(), true},
+        {"mono to stereo", Set::mono(), Set::stereo(), false},
+        {"stereo to mono", Set::stereo(), Set::mono(), false},
+        {"5.1 to 5.1", Set::create5point1(), Set::create5point1(), false},
+        {"stereo to 5.1", Set::stereo(), Set::create5point1(), false},
     };
 
     for (const auto& c : cases)
     {
         // The framework's VST2 host decides by channel counts alone; ask the plug-in itself.
-        const auto accepted = format == Format::vst2 ? vst2AcceptsArrangement (*instance, c.in, c.out)
-                                                     : instance->checkBusesLayoutSupported (makeLayout (c.in, c.out));
-        report.check (accepted == c.accepted, juce::String (c.what) + (c.accepted ? " accepted" : " refused"));
+        const auto accepted = format == Format::vst2
+                                  ? vst2AcceptsArrangement (*instance, c.in, c.out)
+                                  : instance->checkBusesLayoutSupported (makeLayout (c.in, c.out));
+        report.check (accepted == c.accepted,
+                      juce::String (c.what) + (c.accepted ? " accepted" : " refused"));
     }
 
     // Leave it in a state hosts use: mono, then back to the default stereo.
-    for (const auto& set : { Set::mono(), Set::stereo() })
+    for (const auto& set : {Set::mono(), Set::stereo()})
     {
         const auto layout = makeLayout (set, set);
 
         report.check (instance->setBusesLayout (layout), "set " + set.getDescription());
 
-        report.expectEqual (instance->getMainBusNumInputChannels(), set.size(), "input channels after setting " + set.getDescription());
-        report.expectEqual (instance->getMainBusNumOutputChannels(), set.size(), "output channels after setting " + set.getDescription());
+        report.expectEqual (instance->getMainBusNumInputChannels(),
+                            set.size(),
+                            "input channels after setting " + set.getDescription());
+        report.expectEqual (instance->getMainBusNumOutputChannels(),
+                            set.size(),
+                            "output channels after setting " + set.getDescription());
     }
 
     return report.finish ("buses " + formatName (format));
@@ -176,11 +192,13 @@ int runParameters (const Arguments& args)
     for (int i = numOwnParameters; i < parameters.size(); ++i)
         report.note ("parameter added by the format: \"" + parameters[i]->getName (100) + "\"");
 
-    const juce::String labels[numOwnParameters] = { "", "%", "%", "%", "hz", "hz", "", "%", "" };
+    const juce::String labels[numOwnParameters] = {"", "%", "%", "%", "hz", "hz", "", "%", ""};
 
     for (int i = 0; i < numOwnParameters; ++i)
     {
-        report.expectEqual (parameters[i]->getName (100), parameterNames[i], "name of parameter " + juce::String (i));
+        report.expectEqual (parameters[i]->getName (100),
+                            parameterNames[i],
+                            "name of parameter " + juce::String (i));
         report.expectEqual (parameters[i]->getLabel(), labels[i], "label of " + parameterNames[i]);
         report.check (parameters[i]->isAutomatable(), parameterNames[i] + " is automatable");
     }
@@ -194,41 +212,50 @@ int runParameters (const Arguments& args)
 
     // Values set through the host's normalised form, and the display text the host gets back.
     const TextCase texts[] = {
-        { 0, 0.0f, "off" },
-        { 0, 1.0f, "on" },
-        { 1, 0.424f, "42.00" },    // snapped to the whole-percent interval
-        { 1, 1.0f, "100.00" },
-        { 2, 0.5f, "50.00" },
-        { 3, 0.0f, "0.00" },
-        { 4, 0.0f, "20" },
-        { 4, 0.5f, "632" },
-        { 4, 1.0f, "20k" },
-        { 5, logProportion (5000.0f), "5.0k" },
-        { 5, logProportion (1500.0f), "1.5k" },
-        { 6, 0.25f, "0.00" },
-        { 6, 0.75f, "1.00" },
-        { 7, 0.25f, "25.00" },
-        { 8, 1.0f, "on" },
-        { 8, 0.0f, "off" },
+        {0, 0.0f, "off"},
+        {0, 1.0f, "on"},
+        {1, 0.424f, "42.00"}, // snapped to the whole-percent interval
+        {1, 1.0f, "100.00"},
+        {2, 0.5f, "50.00"},
+        {3, 0.0f, "0.00"},
+        {4, 0.0f, "20"},
+        {4, 0.5f, "632"},
+        {4, 1.0f, "20k"},
+        {5, logProportion (5000.0f), "5.0k"},
+        {5, logProportion (1500.0f), "1.5k"},
+        {6, 0.25f, "0.00"},
+        {6, 0.75f, "1.00"},
+        {7, 0.25f, "25.00"},
+        {8, 1.0f, "on"},
+        {8, 0.0f, "off"},
     };
 
     for (const auto& t : texts)
     {
         auto* parameter = parameters[t.index];
         parameter->setValue (t.normalised);
-        report.expectEqual (parameter->getCurrentValueAsText(), juce::String (t.text),
+        report.expectEqual (parameter->getCurrentValueAsText(),
+                            juce::String (t.text),
                             parameterNames[t.index] + " at " + juce::String (t.normalised));
     }
 
     if (format == Format::vst3)
     {
         // Defaults and text entry travel through the VST3 controller.
-        const float defaults[numOwnParameters] = { 1.0f, 0.75f, 0.5f, 0.5f, logProportion (80.0f),
-                                                   logProportion (5000.0f), 0.0f, 0.25f, 0.0f };
+        const float defaults[numOwnParameters] = {1.0f,
+                                                  0.75f,
+                                                  0.5f,
+                                                  0.5f,
+                                                  logProportion (80.0f),
+                                                  logProportion (5000.0f),
+                                                  0.0f,
+                                                  0.25f,
+                                                  0.0f};
 
         for (int i = 0; i < numOwnParameters; ++i)
             report.check (std::abs (parameters[i]->getDefaultValue() - defaults[i]) < 1.0e-4f,
-                          "default of " + parameterNames[i] + ": " + juce::String (parameters[i]->getDefaultValue()));
+                          "default of " + parameterNames[i] + ": "
+                              + juce::String (parameters[i]->getDefaultValue()));
 
         struct EntryCase
         {
@@ -238,20 +265,21 @@ int runParameters (const Arguments& args)
         };
 
         const EntryCase entries[] = {
-            { 5, "1.5k", logProportion (1500.0f) },
-            { 4, "80", logProportion (80.0f) },
-            { 4, "nan", 0.0f },            // no number: the lowest frequency
-            { 1, "150", 1.0f },            // limited to the range
-            { 1, "inf", 0.0f },
-            { 0, "on", 1.0f },
-            { 0, "ON", 0.0f },
+            {5, "1.5k", logProportion (1500.0f)},
+            {4, "80", logProportion (80.0f)},
+            {4, "nan", 0.0f}, // no number: the lowest frequency
+            {1, "150", 1.0f}, // limited to the range
+            {1, "inf", 0.0f},
+            {0, "on", 1.0f},
+            {0, "ON", 0.0f},
         };
 
         for (const auto& e : entries)
         {
             const auto value = parameters[e.index]->getValueForText (e.text);
             report.check (std::abs (value - e.normalised) < 1.0e-4f,
-                          parameterNames[e.index] + " from text \"" + e.text + "\": " + juce::String (value));
+                          parameterNames[e.index] + " from text \"" + e.text
+                              + "\": " + juce::String (value));
         }
     }
 
@@ -268,7 +296,8 @@ int runAudio (const Arguments& args)
     const auto format = formatOf (plugin);
     const auto renderer = pluginArgument (args, 1);
 
-    if (! report.check (renderer.existsAsFile(), "reference renderer " + renderer.getFullPathName()))
+    if (! report.check (renderer.existsAsFile(),
+                        "reference renderer " + renderer.getFullPathName()))
         return report.finish ("audio");
 
     for (int channels = 1; channels <= 2; ++channels)
@@ -277,22 +306,26 @@ int runAudio (const Arguments& args)
         const juce::TemporaryFile referenceFile (".raw");
 
         juce::ChildProcess child;
-        const auto started = child.start (juce::StringArray { renderer.getFullPathName(),
-                                                              referenceFile.getFile().getFullPathName(),
-                                                              juce::String (channels) },
-                                          juce::ChildProcess::wantStdErr | juce::ChildProcess::wantStdOut);
+        const auto started =
+            child.start (juce::StringArray{renderer.getFullPathName(),
+                                           referenceFile.getFile().getFullPathName(),
+                                           juce::String (channels)},
+                         juce::ChildProcess::wantStdErr | juce::ChildProcess::wantStdOut);
         const auto output = started ? child.readAllProcessOutput() : juce::String();
         const auto exitCode = started ? child.getExitCode() : 1u;
 
         if (! report.check (started && exitCode == 0, what + " reference render: " + output))
             continue;
 
-        juce::AudioBuffer<float> reference (channels, CheckScenario::blockSize * CheckScenario::numBlocks);
+        juce::AudioBuffer<float> reference (channels,
+                                            CheckScenario::blockSize * CheckScenario::numBlocks);
 
-        if (! report.check (CheckScenario::readRaw (reference, referenceFile.getFile()), what + " reference read"))
+        if (! report.check (CheckScenario::readRaw (reference, referenceFile.getFile()),
+                            what + " reference read"))
             continue;
 
-        auto instance = loadOrReport (host, report, plugin, CheckScenario::sampleRate, CheckScenario::blockSize);
+        auto instance = loadOrReport (
+            host, report, plugin, CheckScenario::sampleRate, CheckScenario::blockSize);
 
         if (instance == nullptr)
             continue;
@@ -311,15 +344,18 @@ int runAudio (const Arguments& args)
         {
             for (int i = 0; i < result.getNumSamples(); ++i)
             {
-                const auto a = (double) result.getSample (channel, i);
-                maxDifference = juce::jmax (maxDifference, std::abs (a - (double) reference.getSample (channel, i)));
+                const auto a = (double)result.getSample (channel, i);
+                maxDifference = juce::jmax (
+                    maxDifference, std::abs (a - (double)reference.getSample (channel, i)));
                 outputPeak = juce::jmax (outputPeak, std::abs (a));
             }
         }
 
-        report.check (outputPeak > 0.01, what + " output is not silent (peak " + juce::String (outputPeak) + ")");
-        report.check (maxDifference == 0.0, what + " output equals the in-process processor's (largest difference "
-                                                + juce::String (maxDifference) + ")");
+        report.check (outputPeak > 0.01,
+                      what + " output is not silent (peak " + juce::String (outputPeak) + ")");
+        report.check (maxDifference == 0.0,
+                      what + " output equals the in-process processor's (largest difference "
+                          + juce::String (maxDifference) + ")");
     }
 
     return report.finish ("audio " + formatName (format));
@@ -342,22 +378,29 @@ juce::uint32 littleEndianAt (const juce::MemoryBlock& block, size_t offset)
     processor's blob, then the framework's private data. */
 void checkVst3StateLayout (Report& report, const juce::MemoryBlock& state)
 {
-    constexpr size_t bank = 16;      // after the "VstW" header
+    constexpr size_t bank = 16; // after the "VstW" header
     constexpr size_t blob = bank + 160;
 
     if (! report.check (state.getSize() > blob + 9, "VST3 state holds a bank and a blob"))
         return;
 
-    report.expectEqual ((int) bigEndianAt (state, 0), (int) juce::ByteOrder::bigEndianInt ("VstW"), "VstW header");
-    report.expectEqual ((int) bigEndianAt (state, bank), (int) juce::ByteOrder::bigEndianInt ("CcnK"), "bank magic");
-    report.expectEqual ((int) bigEndianAt (state, bank + 8), (int) juce::ByteOrder::bigEndianInt ("FBCh"), "bank kind");
+    report.expectEqual (
+        (int)bigEndianAt (state, 0), (int)juce::ByteOrder::bigEndianInt ("VstW"), "VstW header");
+    report.expectEqual (
+        (int)bigEndianAt (state, bank), (int)juce::ByteOrder::bigEndianInt ("CcnK"), "bank magic");
+    report.expectEqual ((int)bigEndianAt (state, bank + 8),
+                        (int)juce::ByteOrder::bigEndianInt ("FBCh"),
+                        "bank kind");
     report.note ("bank version " + juce::String (bigEndianAt (state, bank + 12)));
-    report.expectEqual ((int) bigEndianAt (state, bank + 16), (int) juce::ByteOrder::bigEndianInt ("Od4v"), "bank plug-in ID");
-    report.expectEqual ((int) bigEndianAt (state, bank + 20), 0x10001, "bank plug-in version");
+    report.expectEqual ((int)bigEndianAt (state, bank + 16),
+                        (int)juce::ByteOrder::bigEndianInt ("Od4v"),
+                        "bank plug-in ID");
+    report.expectEqual ((int)bigEndianAt (state, bank + 20), 0x10001, "bank plug-in version");
 
     const auto chunkSize = bigEndianAt (state, bank + 156);
-    report.expectEqual ((size_t) (blob + chunkSize), state.getSize(), "the chunk runs to the end of the state");
-    report.expectEqual ((int) littleEndianAt (state, blob), 0x21324356, "blob magic VC2!");
+    report.expectEqual (
+        (size_t)(blob + chunkSize), state.getSize(), "the chunk runs to the end of the state");
+    report.expectEqual ((int)littleEndianAt (state, blob), 0x21324356, "blob magic VC2!");
 
     // The chunk holds the processor's blob, then the framework's private data.
     const auto xmlBytes = littleEndianAt (state, blob + 4);
@@ -366,20 +409,23 @@ void checkVst3StateLayout (Report& report, const juce::MemoryBlock& state)
     if (blob + 8 + xmlBytes < state.getSize())
     {
         const auto* text = static_cast<const char*> (state.getData()) + blob + 8;
-        const auto xml = juce::String::fromUTF8 (text, (int) xmlBytes);
-        report.check (xml.startsWith ("<Wyvern_1>") || xml.startsWith ("<Wyvern_1 "), "blob XML root, no declaration");
+        const auto xml = juce::String::fromUTF8 (text, (int)xmlBytes);
+        report.check (xml.startsWith ("<Wyvern_1>") || xml.startsWith ("<Wyvern_1 "),
+                      "blob XML root, no declaration");
         report.check (! xml.containsChar ('\n'), "blob XML on one line");
-        report.expectEqual ((int) text[xmlBytes], 0, "blob ends in a zero byte");
+        report.expectEqual ((int)text[xmlBytes], 0, "blob ends in a zero byte");
     }
 
     // The framework's private data (the bypass state) ends with its own identifier.
     const juce::String identifier ("JUCEPrivateData");
-    const auto identifierSize = (size_t) identifier.length();
+    const auto identifierSize = (size_t)identifier.length();
 
-    if (report.check (state.getSize() > blob + 9 + xmlBytes + identifierSize, "private data after the blob"))
+    if (report.check (state.getSize() > blob + 9 + xmlBytes + identifierSize,
+                      "private data after the blob"))
     {
         const auto* end = static_cast<const char*> (state.getData()) + state.getSize();
-        report.expectEqual (juce::String (end - identifierSize, identifierSize), identifier,
+        report.expectEqual (juce::String (end - identifierSize, identifierSize),
+                            identifier,
                             "the framework's private data follows the blob");
     }
 }
@@ -402,7 +448,7 @@ void processBlocks (juce::AudioPluginInstance& instance, int numBlocks, int bloc
 
     for (int i = 0; i < numBlocks; ++i)
     {
-        CheckScenario::fillSignal (buffer, (std::int64_t) i * blockSize, noise);
+        CheckScenario::fillSignal (buffer, (std::int64_t)i * blockSize, noise);
         instance.processBlock (buffer, midi);
     }
 }
@@ -422,7 +468,8 @@ int runState (const Arguments& args)
         return report.finish ("state");
 
     first->prepareToPlay (48000.0, 512);
-    const float settings[numOwnParameters] = { 0.0f, 0.33f, 0.9f, 0.12f, 0.25f, 0.6f, 1.0f, 0.8f, 1.0f };
+    const float settings[numOwnParameters] = {
+        0.0f, 0.33f, 0.9f, 0.12f, 0.25f, 0.6f, 1.0f, 0.8f, 1.0f};
 
     for (int i = 0; i < numOwnParameters; ++i)
         first->getParameters()[i]->setValue (settings[i]);
@@ -434,17 +481,17 @@ int runState (const Arguments& args)
     first->getStateInformation (saved);
     report.check (saved.getSize() > 0, "state saved");
 
-    second->setStateInformation (saved.getData(), (int) saved.getSize());
+    second->setStateInformation (saved.getData(), (int)saved.getSize());
     second->prepareToPlay (48000.0, 512);
     processBlocks (*second, 1, 512, 2);
 
     const auto expected = ownValues (*first);
     const auto restored = ownValues (*second);
 
-    for (int i = 0; i < numOwnParameters && i < (int) restored.size(); ++i)
-        report.check (std::abs (restored[(size_t) i] - expected[(size_t) i]) < 1.0e-5f,
-                      "restored " + parameterNames[i] + ": " + juce::String (restored[(size_t) i]) + ", saved "
-                          + juce::String (expected[(size_t) i]));
+    for (int i = 0; i < numOwnParameters && i < (int)restored.size(); ++i)
+        report.check (std::abs (restored[(size_t)i] - expected[(size_t)i]) < 1.0e-5f,
+                      "restored " + parameterNames[i] + ": " + juce::String (restored[(size_t)i])
+                          + ", saved " + juce::String (expected[(size_t)i]));
 
     juce::MemoryBlock savedAgain;
     second->getStateInformation (savedAgain);
@@ -453,9 +500,12 @@ int runState (const Arguments& args)
     {
         // The host's wrapper adds its own framing; compare the plug-in's component states.
         juce::MemoryBlock firstComponent, secondComponent;
-        report.check (getVst3ComponentState (*first, firstComponent), "VST3 component state of the first instance");
-        report.check (getVst3ComponentState (*second, secondComponent), "VST3 component state of the second instance");
-        report.check (firstComponent == secondComponent, "the restored instance saves the same component state");
+        report.check (getVst3ComponentState (*first, firstComponent),
+                      "VST3 component state of the first instance");
+        report.check (getVst3ComponentState (*second, secondComponent),
+                      "VST3 component state of the second instance");
+        report.check (firstComponent == secondComponent,
+                      "the restored instance saves the same component state");
         checkVst3StateLayout (report, firstComponent);
     }
     else
@@ -465,7 +515,7 @@ int runState (const Arguments& args)
 
     // A foreign state changes nothing.
     const char garbage[] = "not a state of this plug-in";
-    second->setStateInformation (garbage, (int) sizeof (garbage));
+    second->setStateInformation (garbage, (int)sizeof (garbage));
     processBlocks (*second, 1, 512, 2);
     const auto afterGarbage = ownValues (*second);
     report.check (afterGarbage == restored, "a foreign state leaves the values as they were");
@@ -487,28 +537,30 @@ int runStress (const Arguments& args)
     if (instance == nullptr)
         return report.finish ("stress");
 
-    const double sampleRates[] = { 8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 384000.0 };
-    const int blockSizes[] = { 1, 7, 64, 512, 4096 };
+    const double sampleRates[] = {8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 384000.0};
+    const int blockSizes[] = {1, 7, 64, 512, 4096};
     constexpr int framesPerRun = 8192;
 
     // Host automation from a second thread while blocks run.
-    std::atomic<bool> running { true };
-    std::atomic<int> changes { 0 };
+    std::atomic<bool> running{true};
+    std::atomic<int> changes{0};
     auto* target = instance.get();
 
-    std::thread automation ([&running, &changes, target]
-    {
-        juce::Random random (4711);
-        const auto parameters = target->getParameters();
-
-        while (running.load())
+    std::thread automation (
+        [&running, &changes, target]
         {
-            const auto index = random.nextInt (juce::jmin (numOwnParameters, parameters.size()));
-            parameters[index]->setValue (random.nextFloat());
-            changes.fetch_add (1);
-            std::this_thread::yield();
-        }
-    });
+            juce::Random random (4711);
+            const auto parameters = target->getParameters();
+
+            while (running.load())
+            {
+                const auto index =
+                    random.nextInt (juce::jmin (numOwnParameters, parameters.size()));
+                parameters[index]->setValue (random.nextFloat());
+                changes.fetch_add (1);
+                std::this_thread::yield();
+            }
+        });
 
     int runs = 0;
     bool everythingFinite = true;
@@ -519,10 +571,12 @@ int runStress (const Arguments& args)
         {
             for (int channels = 1; channels <= 2; ++channels)
             {
-                const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+                const auto set =
+                    channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
                 instance->releaseResources();
 
-                if (! report.check (instance->setBusesLayout (makeLayout (set, set)), "layout " + set.getDescription()))
+                if (! report.check (instance->setBusesLayout (makeLayout (set, set)),
+                                    "layout " + set.getDescription()))
                     continue;
 
                 instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
@@ -536,7 +590,7 @@ int runStress (const Arguments& args)
 
                 for (int block = 0; block < numBlocks; ++block)
                 {
-                    CheckScenario::fillSignal (buffer, (std::int64_t) block * blockSize, noise);
+                    CheckScenario::fillSignal (buffer, (std::int64_t)block * blockSize, noise);
                     instance->processBlock (buffer, midi);
                     finite = finite && allFinite (buffer);
 
@@ -546,15 +600,16 @@ int runStress (const Arguments& args)
                     {
                         juce::MemoryBlock state;
                         instance->getStateInformation (state);
-                        instance->setStateInformation (state.getData(), (int) state.getSize());
+                        instance->setStateInformation (state.getData(), (int)state.getSize());
                     }
                 }
 
                 if (! finite)
                     everythingFinite = false;
 
-                report.check (finite, "finite output at " + juce::String (sampleRate) + " Hz, block "
-                                          + juce::String (blockSize) + ", " + set.getDescription());
+                report.check (finite,
+                              "finite output at " + juce::String (sampleRate) + " Hz, block "
+                                  + juce::String (blockSize) + ", " + set.getDescription());
                 ++runs;
             }
         }
@@ -564,7 +619,8 @@ int runStress (const Arguments& args)
     automation.join();
     instance->releaseResources();
 
-    report.note (juce::String (runs) + " runs, " + juce::String (changes.load()) + " parameter changes from a second thread");
+    report.note (juce::String (runs) + " runs, " + juce::String (changes.load())
+                 + " parameter changes from a second thread");
     report.check (everythingFinite, "nothing non-finite in any run");
     return report.finish ("stress " + formatName (format));
 }
@@ -582,7 +638,8 @@ void printLevels (const juce::String& what, const juce::AudioBuffer<float>& buff
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
         std::cout << what << " channel " << channel + 1 << ": peak "
                   << decibels (buffer.getMagnitude (channel, 0, buffer.getNumSamples())) << ", RMS "
-                  << decibels (buffer.getRMSLevel (channel, 0, buffer.getNumSamples())) << std::endl;
+                  << decibels (buffer.getRMSLevel (channel, 0, buffer.getNumSamples()))
+                  << std::endl;
 }
 } // namespace
 
@@ -601,11 +658,12 @@ int runRender (const Arguments& args)
     if (instance == nullptr || ! report.check (args[1].isNotEmpty(), "an output file is given"))
         return report.finish ("render");
 
-    report.check (instance->setBusesLayout (makeLayout (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo())),
+    report.check (instance->setBusesLayout (makeLayout (juce::AudioChannelSet::stereo(),
+                                                        juce::AudioChannelSet::stereo())),
                   "stereo layout");
     instance->prepareToPlay (sampleRate, blockSize);
 
-    const auto totalFrames = (int) (seconds * sampleRate);
+    const auto totalFrames = (int)(seconds * sampleRate);
     juce::AudioBuffer<float> input (2, totalFrames), output (2, totalFrames), block (2, blockSize);
     juce::MidiBuffer midi;
     std::uint32_t noise = 2024u;
@@ -634,12 +692,13 @@ int runRender (const Arguments& args)
         wav.createWriterFor (new juce::FileOutputStream (outputFile), sampleRate, 2, 32, {}, 0));
 
     if (report.check (writer != nullptr, "open " + outputFile.getFullPathName()))
-        report.check (writer->writeFromAudioSampleBuffer (output, 0, totalFrames), "write the WAV file");
+        report.check (writer->writeFromAudioSampleBuffer (output, 0, totalFrames),
+                      "write the WAV file");
 
     writer.reset();
 
-    std::cout << "rendered " << juce::String (seconds, 1) << " s through " << plugin.getFileName() << " into "
-              << outputFile.getFullPathName() << std::endl;
+    std::cout << "rendered " << juce::String (seconds, 1) << " s through " << plugin.getFileName()
+              << " into " << outputFile.getFullPathName() << std::endl;
     printLevels ("input ", input);
     printLevels ("output", output);
     return report.finish ("render");

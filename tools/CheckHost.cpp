@@ -26,7 +26,8 @@ void Report::note (const juce::String& text)
 
 int Report::finish (const juce::String& commandName) const
 {
-    std::cout << commandName << ": " << passes << " checks passed, " << failures << " failed" << std::endl;
+    std::cout << commandName << ": " << passes << " checks passed, " << failures << " failed"
+              << std::endl;
     return failures == 0 ? 0 : 1;
 }
 
@@ -79,8 +80,8 @@ bool Host::describe (const juce::File& plugin, juce::PluginDescription& result, 
     return false;
 }
 
-std::unique_ptr<juce::AudioPluginInstance> Host::load (const juce::File& plugin, double sampleRate, int blockSize,
-                                                       juce::String& error)
+std::unique_ptr<juce::AudioPluginInstance>
+Host::load (const juce::File& plugin, double sampleRate, int blockSize, juce::String& error)
 {
     juce::PluginDescription description;
 
@@ -90,7 +91,8 @@ std::unique_ptr<juce::AudioPluginInstance> Host::load (const juce::File& plugin,
     return formats.createPluginInstance (description, sampleRate, blockSize, error);
 }
 
-juce::AudioProcessor::BusesLayout makeLayout (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
+juce::AudioProcessor::BusesLayout makeLayout (const juce::AudioChannelSet& in,
+                                              const juce::AudioChannelSet& out)
 {
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (in);

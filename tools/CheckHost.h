@@ -21,7 +21,8 @@ public:
     bool expectEqual (const A& actual, const B& expected, const juce::String& what)
     {
         return check (actual == expected,
-                      what + ": got \"" + juce::String (actual) + "\", expected \"" + juce::String (expected) + "\"");
+                      what + ": got \"" + juce::String (actual) + "\", expected \""
+                          + juce::String (expected) + "\"");
     }
 
     int getFailures() const { return failures; }
@@ -49,8 +50,8 @@ struct Host
     Host();
 
     /** Loads the plug-in's first (only) type and creates an instance, prepared for nothing yet. */
-    std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& plugin, double sampleRate, int blockSize,
-                                                     juce::String& error);
+    std::unique_ptr<juce::AudioPluginInstance>
+    load (const juce::File& plugin, double sampleRate, int blockSize, juce::String& error);
 
     /** The plug-in's description as a host's scan sees it. */
     bool describe (const juce::File& plugin, juce::PluginDescription& result, juce::String& error);
@@ -59,7 +60,8 @@ struct Host
 };
 
 /** A stereo or mono layout with one input and one output bus. */
-juce::AudioProcessor::BusesLayout makeLayout (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out);
+juce::AudioProcessor::BusesLayout makeLayout (const juce::AudioChannelSet& in,
+                                              const juce::AudioChannelSet& out);
 
 /** True when every sample of the buffer is finite. */
 bool allFinite (const juce::AudioBuffer<float>& buffer);

@@ -27,14 +27,14 @@ struct Command
 };
 
 const Command commands[] = {
-    { "identity", CheckHost::runIdentity },
-    { "buses", CheckHost::runBuses },
-    { "parameters", CheckHost::runParameters },
-    { "audio", CheckHost::runAudio },
-    { "state", CheckHost::runState },
-    { "stress", CheckHost::runStress },
-    { "render", CheckHost::runRender },
-    { "window", CheckHost::runWindow },
+    {"identity", CheckHost::runIdentity},
+    {"buses", CheckHost::runBuses},
+    {"parameters", CheckHost::runParameters},
+    {"audio", CheckHost::runAudio},
+    {"state", CheckHost::runState},
+    {"stress", CheckHost::runStress},
+    {"render", CheckHost::runRender},
+    {"window", CheckHost::runWindow},
 };
 
 int usage()

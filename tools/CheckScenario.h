@@ -23,23 +23,24 @@ struct Setting
 };
 
 constexpr Setting firstSettings[] = {
-    { "Mix", 0.6f },
-    { "Speed", 0.3f },
-    { "Depth", 0.8f },
-    { "Low frequency", 0.3f },
-    { "Hi frequency", 0.75f },
-    { "Drive", 0.7f },
+    {"Mix", 0.6f},
+    {"Speed", 0.3f},
+    {"Depth", 0.8f},
+    {"Low frequency", 0.3f},
+    {"Hi frequency", 0.75f},
+    {"Drive", 0.7f},
 };
 
 constexpr Setting secondSettings[] = {
-    { "Drive", 0.2f },
-    { "Mute source", 1.0f },
-    { "Hi frequency", 0.5f },
-    { "Speed", 0.9f },
+    {"Drive", 0.2f},
+    {"Mute source", 1.0f},
+    {"Hi frequency", 0.5f},
+    {"Speed", 0.9f},
 };
 
 /** The parameter whose name (as the host sees it) is exactly the given one, or null. */
-inline juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& processor, const juce::String& name)
+inline juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& processor,
+                                                     const juce::String& name)
 {
     for (auto* parameter : processor.getParameters())
         if (parameter->getName (1024) == name)
@@ -50,7 +51,8 @@ inline juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& proce
 
 /** A deterministic test signal: two sines a little apart per channel plus a small amount of
     pseudo-random noise (a fixed linear congruential generator), about -6 dBFS peak. */
-inline void fillSignal (juce::AudioBuffer<float>& buffer, std::int64_t startFrame, std::uint32_t& noiseState)
+inline void
+fillSignal (juce::AudioBuffer<float>& buffer, std::int64_t startFrame, std::uint32_t& noiseState)
 {
     for (int frame = 0; frame < buffer.getNumSamples(); ++frame)
     {
@@ -63,8 +65,8 @@ inline void fillSignal (juce::AudioBuffer<float>& buffer, std::int64_t startFram
             const auto f1 = 110.0 * (channel + 1);
             const auto f2 = 1730.0 + 40.0 * channel;
             const auto value = 0.3 * std::sin (juce::MathConstants<double>::twoPi * f1 * t)
-                             + 0.15 * std::sin (juce::MathConstants<double>::twoPi * f2 * t)
-                             + noise;
+                               + 0.15 * std::sin (juce::MathConstants<double>::twoPi * f2 * t)
+                               + noise;
             buffer.setSample (channel, frame, static_cast<float> (value));
         }
     }
@@ -93,7 +95,8 @@ bool apply (juce::AudioProcessor& processor, const Setting (&settings)[N])
     the layout or lacks a parameter. */
 inline juce::AudioBuffer<float> run (juce::AudioProcessor& processor, int numChannels)
 {
-    const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    const auto set =
+        numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (set);
     layout.outputBuses.add (set);
@@ -138,7 +141,8 @@ inline bool writeRaw (const juce::AudioBuffer<float>& buffer, const juce::File& 
         return false;
 
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        if (! out.write (buffer.getReadPointer (channel), sizeof (float) * (size_t) buffer.getNumSamples()))
+        if (! out.write (buffer.getReadPointer (channel),
+                         sizeof (float) * (size_t)buffer.getNumSamples()))
             return false;
 
     return true;
@@ -149,13 +153,15 @@ inline bool readRaw (juce::AudioBuffer<float>& buffer, const juce::File& file)
     juce::MemoryBlock data;
 
     if (! file.loadFileAsData (data)
-        || data.getSize() != sizeof (float) * (size_t) (buffer.getNumChannels() * buffer.getNumSamples()))
+        || data.getSize()
+               != sizeof (float) * (size_t)(buffer.getNumChannels() * buffer.getNumSamples()))
         return false;
 
     const auto* samples = static_cast<const float*> (data.getData());
 
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        buffer.copyFrom (channel, 0, samples + channel * buffer.getNumSamples(), buffer.getNumSamples());
+        buffer.copyFrom (
+            channel, 0, samples + channel * buffer.getNumSamples(), buffer.getNumSamples());
 
     return true;
 }

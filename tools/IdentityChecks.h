@@ -7,7 +7,10 @@
 namespace CheckHost
 {
 /** The VST3 factory and its two classes, read straight from the module. */
-void checkVst3Factory (Report& report, const juce::File& bundle, const juce::String& website, const juce::String& email);
+void checkVst3Factory (Report& report,
+                       const juce::File& bundle,
+                       const juce::String& website,
+                       const juce::String& email);
 
 /** The VST2 effect record and the dispatcher's answers, read from a created instance. */
 void checkVst2Effect (Report& report, juce::AudioPluginInstance& instance);
@@ -23,6 +26,7 @@ namespace CheckHost
 {
 /** Asks a VST2 instance's dispatcher directly whether it takes a speaker arrangement (mono,
     stereo or 5.1 on each side); the framework's VST2 host only compares channel counts. */
-bool vst2AcceptsArrangement (juce::AudioPluginInstance& instance, const juce::AudioChannelSet& in,
+bool vst2AcceptsArrangement (juce::AudioPluginInstance& instance,
+                             const juce::AudioChannelSet& in,
                              const juce::AudioChannelSet& out);
 } // namespace CheckHost

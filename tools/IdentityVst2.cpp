@@ -63,20 +63,31 @@ void checkVst2Effect (Report& report, juce::AudioPluginInstance& instance)
     report.expectEqual (effect->numPrograms, 1, "programs");
     report.expectEqual (effect->numParams, 9, "parameters");
 
-    const auto flags = (int) effect->flags;
-    const auto required = Vst2::effFlagsHasEditor | Vst2::effFlagsCanReplacing | Vst2::effFlagsProgramChunks;
+    const auto flags = (int)effect->flags;
+    const auto required =
+        Vst2::effFlagsHasEditor | Vst2::effFlagsCanReplacing | Vst2::effFlagsProgramChunks;
     report.check ((flags & required) == required, "flags include editor, replacing and chunks");
     report.check ((flags & Vst2::effFlagsIsSynth) == 0, "flags: not a synth");
     report.check ((flags & Vst2::effFlagsCanDoubleReplacing) == 0, "flags: no double precision");
     report.note ("VST2 flags 0x" + juce::String::toHexString (flags));
 
-    report.expectEqual (dispatchString (*effect, Vst2::effGetVendorString), juce::String ("Quintal"), "vendor string");
-    report.expectEqual (dispatchString (*effect, Vst2::effGetEffectName), juce::String ("Orvanta Dravel"), "effect name");
-    report.expectEqual (dispatchString (*effect, Vst2::effGetProductString), juce::String ("Orvanta Dravel"), "product string");
-    report.expectEqual ((int) dispatchValue (*effect, Vst2::effGetVendorVersion), 0x10001, "vendor version");
-    report.expectEqual ((int) dispatchValue (*effect, Vst2::effGetPlugCategory), (int) Vst2::kPlugCategEffect, "category");
-    report.expectEqual ((int) dispatchValue (*effect, Vst2::effGetVstVersion), 2400, "VST version");
-    report.expectEqual ((int) dispatchValue (*effect, Vst2::effGetCurrentMidiProgram), -1, "current MIDI program");
+    report.expectEqual (dispatchString (*effect, Vst2::effGetVendorString),
+                        juce::String ("Quintal"),
+                        "vendor string");
+    report.expectEqual (dispatchString (*effect, Vst2::effGetEffectName),
+                        juce::String ("Orvanta Dravel"),
+                        "effect name");
+    report.expectEqual (dispatchString (*effect, Vst2::effGetProductString),
+                        juce::String ("Orvanta Dravel"),
+                        "product string");
+    report.expectEqual (
+        (int)dispatchValue (*effect, Vst2::effGetVendorVersion), 0x10001, "vendor version");
+    report.expectEqual ((int)dispatchValue (*effect, Vst2::effGetPlugCategory),
+                        (int)Vst2::kPlugCategEffect,
+                        "category");
+    report.expectEqual ((int)dispatchValue (*effect, Vst2::effGetVstVersion), 2400, "VST version");
+    report.expectEqual (
+        (int)dispatchValue (*effect, Vst2::effGetCurrentMidiProgram), -1, "current MIDI program");
 
     struct CanDo
     {
@@ -85,29 +96,30 @@ void checkVst2Effect (Report& report, juce::AudioPluginInstance& instance)
     };
 
     const CanDo canDos[] = {
-        { "receiveVstEvents", -1 },
-        { "receiveVstMidiEvent", -1 },
-        { "receiveVstMidiEvents", -1 },
-        { "sendVstEvents", -1 },
-        { "sendVstMidiEvent", -1 },
-        { "sendVstMidiEvents", -1 },
-        { "receiveVstTimeInfo", 1 },
-        { "conformsToWindowRules", 1 },
-        { "supportsViewDpiScaling", 1 },
-        { "bypass", 1 },
-        { "openCloseAnyThread", -1 },
-        { "MPE", 0 },
-        { "hasCockosExtensions", (juce::int64) 0xbeef0000 },
-        { "somethingUnknown", 0 },
+        {"receiveVstEvents", -1},
+        {"receiveVstMidiEvent", -1},
+        {"receiveVstMidiEvents", -1},
+        {"sendVstEvents", -1},
+        {"sendVstMidiEvent", -1},
+        {"sendVstMidiEvents", -1},
+        {"receiveVstTimeInfo", 1},
+        {"conformsToWindowRules", 1},
+        {"supportsViewDpiScaling", 1},
+        {"bypass", 1},
+        {"openCloseAnyThread", -1},
+        {"MPE", 0},
+        {"hasCockosExtensions", (juce::int64)0xbeef0000},
+        {"somethingUnknown", 0},
     };
 
     for (const auto& canDo : canDos)
     {
-        auto answer = (juce::int64) dispatchValue (*effect, Vst2::effCanDo, const_cast<char*> (canDo.text));
+        auto answer =
+            (juce::int64)dispatchValue (*effect, Vst2::effCanDo, const_cast<char*> (canDo.text));
 
         // The Cockos answer is a 32-bit pattern; compare it as one.
         if (canDo.answer > 0xffff)
-            answer = (juce::int64) (juce::uint32) answer;
+            answer = (juce::int64) (juce::uint32)answer;
 
         report.expectEqual (answer, canDo.answer, juce::String ("can-do \"") + canDo.text + "\"");
     }
@@ -116,7 +128,8 @@ void checkVst2Effect (Report& report, juce::AudioPluginInstance& instance)
 
 namespace CheckHost
 {
-bool vst2AcceptsArrangement (juce::AudioPluginInstance& instance, const juce::AudioChannelSet& in,
+bool vst2AcceptsArrangement (juce::AudioPluginInstance& instance,
+                             const juce::AudioChannelSet& in,
                              const juce::AudioChannelSet& out)
 {
     auto* effect = getEffect (instance);
@@ -124,7 +137,8 @@ bool vst2AcceptsArrangement (juce::AudioPluginInstance& instance, const juce::Au
     if (effect == nullptr)
         return false;
 
-    const auto fill = [] (Vst2::VstSpeakerArrangement& arrangement, const juce::AudioChannelSet& set)
+    const auto fill =
+        [] (Vst2::VstSpeakerArrangement& arrangement, const juce::AudioChannelSet& set)
     {
         arrangement = {};
         arrangement.numChannels = set.size();
@@ -140,6 +154,8 @@ bool vst2AcceptsArrangement (juce::AudioPluginInstance& instance, const juce::Au
     Vst2::VstSpeakerArrangement input, output;
     fill (input, in);
     fill (output, out);
-    return effect->dispatcher (effect, Vst2::effSetSpeakerArrangement, 0, (Vst2::VstIntPtr) &input, &output, 0.0f) != 0;
+    return effect->dispatcher (
+               effect, Vst2::effSetSpeakerArrangement, 0, (Vst2::VstIntPtr)&input, &output, 0.0f)
+           != 0;
 }
 } // namespace CheckHost

@@ -42,7 +42,9 @@ juce::File PluginModule::getVst3Binary (const juce::File& bundle)
 #else
     const auto binaryName = bundle.getFileNameWithoutExtension() + ".so";
 #endif
-    return bundle.getChildFile ("Contents").getChildFile (vst3ArchitectureFolder()).getChildFile (binaryName);
+    return bundle.getChildFile ("Contents")
+        .getChildFile (vst3ArchitectureFolder())
+        .getChildFile (binaryName);
 }
 
 bool PluginModule::openVst3 (const juce::File& bundleOrBinary, juce::String& error)

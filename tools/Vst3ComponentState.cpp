@@ -35,7 +35,9 @@ public:
     Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
 
-    Steinberg::tresult PLUGIN_API read (void*, Steinberg::int32, Steinberg::int32* numBytesRead) override
+    Steinberg::tresult PLUGIN_API read (void*,
+                                        Steinberg::int32,
+                                        Steinberg::int32* numBytesRead) override
     {
         if (numBytesRead != nullptr)
             *numBytesRead = 0;
@@ -43,18 +45,20 @@ public:
         return Steinberg::kResultFalse;
     }
 
-    Steinberg::tresult PLUGIN_API write (void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesWritten) override
+    Steinberg::tresult PLUGIN_API write (void* buffer,
+                                         Steinberg::int32 numBytes,
+                                         Steinberg::int32* numBytesWritten) override
     {
         if (numBytes < 0 || (numBytes > 0 && buffer == nullptr))
             return Steinberg::kInvalidArgument;
 
-        const auto end = position + (size_t) numBytes;
+        const auto end = position + (size_t)numBytes;
 
         if (end > data.getSize())
             data.setSize (end, true);
 
         if (numBytes > 0)
-            std::memcpy (static_cast<char*> (data.getData()) + position, buffer, (size_t) numBytes);
+            std::memcpy (static_cast<char*> (data.getData()) + position, buffer, (size_t)numBytes);
 
         position = end;
 
@@ -64,22 +68,24 @@ public:
         return Steinberg::kResultOk;
     }
 
-    Steinberg::tresult PLUGIN_API seek (Steinberg::int64 pos, Steinberg::int32 mode, Steinberg::int64* result) override
+    Steinberg::tresult PLUGIN_API seek (Steinberg::int64 pos,
+                                        Steinberg::int32 mode,
+                                        Steinberg::int64* result) override
     {
         Steinberg::int64 base = 0;
 
         if (mode == kIBSeekCur)
-            base = (Steinberg::int64) position;
+            base = (Steinberg::int64)position;
         else if (mode == kIBSeekEnd)
-            base = (Steinberg::int64) data.getSize();
+            base = (Steinberg::int64)data.getSize();
 
         if (base + pos < 0)
             return Steinberg::kInvalidArgument;
 
-        position = (size_t) (base + pos);
+        position = (size_t)(base + pos);
 
         if (result != nullptr)
-            *result = (Steinberg::int64) position;
+            *result = (Steinberg::int64)position;
 
         return Steinberg::kResultOk;
     }
@@ -87,7 +93,7 @@ public:
     Steinberg::tresult PLUGIN_API tell (Steinberg::int64* pos) override
     {
         if (pos != nullptr)
-            *pos = (Steinberg::int64) position;
+            *pos = (Steinberg::int64)position;
 
         return Steinberg::kResultOk;
     }
@@ -102,7 +108,10 @@ bool getVst3ComponentState (juce::AudioPluginInstance& instance, juce::MemoryBlo
 {
     struct Visitor final : juce::ExtensionsVisitor
     {
-        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        void visitVST3Client (const VST3Client& client) override
+        {
+            component = client.getIComponentPtr();
+        }
 
         Steinberg::Vst::IComponent* component = nullptr;
     };

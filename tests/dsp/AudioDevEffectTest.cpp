@@ -237,7 +237,7 @@ struct BadInputCase
 
 void PrintTo (const BadInputCase& c, std::ostream* os)
 {
-    *os << c.bad << ", " << c.channels << " channel(s), power " << (c.powerOn ? "on" : "off");
+    *os << c.bad << "_" << c.channels << "ch_power" << (c.powerOn ? "On" : "Off");
 }
 
 class EffectBadInput : public ::testing::TestWithParam<BadInputCase>
@@ -393,8 +393,8 @@ struct IdentityCase
 
 void PrintTo (const IdentityCase& c, std::ostream* os)
 {
-    *os << c.fs << " Hz, " << c.channels << " channel(s), re-prepare " << c.reprepareAt
-        << ", change chance " << c.changeChance << ", corner chance " << c.cornerChance;
+    *os << c.fs << "Hz_" << c.channels << "ch_reprepare" << c.reprepareAt << "_change"
+        << c.changeChance << "_corners" << c.cornerChance;
 }
 
 class EffectIdentity : public ::testing::TestWithParam<IdentityCase>

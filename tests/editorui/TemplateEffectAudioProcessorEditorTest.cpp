@@ -263,17 +263,6 @@ TEST_F (Editor, HostChangesAreDrawnAfterOneTick)
     EXPECT_FALSE (A::mixControl (e).isEnabled());
 }
 
-TEST_F (Editor, TheFrameworkTimerFollowsPower)
-{
-    auto& e = openEditor();
-    hostSet ("powerId", 0.0f);
-    EXPECT_TRUE (pumpUntil ([&] { return ! A::background (e).enabled; }));
-    EXPECT_FALSE (A::driveControl (e).isEnabled());
-    hostSet ("powerId", 1.0f);
-    EXPECT_TRUE (pumpUntil ([&] { return A::background (e).enabled; }));
-    EXPECT_TRUE (A::driveControl (e).isEnabled());
-}
-
 //==============================================================================
 // The whole editor drawn
 

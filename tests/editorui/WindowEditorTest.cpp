@@ -17,6 +17,8 @@ protected:
         e.setVisible (true);
         peer = e.getPeer();
         ASSERT_NE (peer, nullptr);
+        // The window system may show the window only once its messages have been handled.
+        ASSERT_TRUE (pumpUntil ([&e] { return e.isShowing(); }));
         A::companyLogo (e).openWebPage = [this] (const juce::URL& url)
         { opened.add (url.toString (true)); };
     }
@@ -140,4 +142,17 @@ TEST_F (WindowEditor, LogoAndPresetButtonsWorkWhilePowerIsOff)
     hostSet ("powerId", 0.0f);
     click ({30, 20});
     EXPECT_EQ (value ("powerId"), 1.0f);
+}
+
+// The framework's own timer, through the system's message loop (which a headless Windows
+// emulation does not run: this is why the test lives with the window tests).
+TEST_F (WindowEditor, TheFrameworkTimerFollowsPower)
+{
+    auto& e = *editor;
+    hostSet ("powerId", 0.0f);
+    EXPECT_TRUE (pumpUntil ([&] { return ! A::background (e).enabled; }));
+    EXPECT_FALSE (A::driveControl (e).isEnabled());
+    hostSet ("powerId", 1.0f);
+    EXPECT_TRUE (pumpUntil ([&] { return A::background (e).enabled; }));
+    EXPECT_TRUE (A::driveControl (e).isEnabled());
 }

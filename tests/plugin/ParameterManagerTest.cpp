@@ -1,5 +1,5 @@
-#include "AllocationCounter.h"
 #include "ParameterManager.h"
+#include "AllocationCounter.h"
 #include "TemplateEffectAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +13,15 @@
 
 namespace
 {
-const juce::StringArray allIDs { "powerId", "mixId", "speedId", "depthId", "freqLoId",
-                                 "freqHiId", "freqModeId", "driveId", "muteSourceId" };
+const juce::StringArray allIDs{"powerId",
+                               "mixId",
+                               "speedId",
+                               "depthId",
+                               "freqLoId",
+                               "freqHiId",
+                               "freqModeId",
+                               "driveId",
+                               "muteSourceId"};
 
 /** Records the IDs it is told about; optionally runs a hook inside the report (while the
     manager's lock is held). */
@@ -73,9 +80,15 @@ protected:
     {
         const TemplateEffectAudioProcessor source; // for its nine records
 
-        for (const auto* spec : { &source.powerSpec, &source.mixSpec, &source.speedSpec, &source.depthSpec,
-                                  &source.freqLoSpec, &source.freqHiSpec, &source.freqModeSpec, &source.driveSpec,
-                                  &source.muteSourceSpec })
+        for (const auto* spec : {&source.powerSpec,
+                                 &source.mixSpec,
+                                 &source.speedSpec,
+                                 &source.depthSpec,
+                                 &source.freqLoSpec,
+                                 &source.freqHiSpec,
+                                 &source.freqModeSpec,
+                                 &source.driveSpec,
+                                 &source.muteSourceSpec})
             manager.addParameter (*spec);
     }
 
@@ -87,12 +100,12 @@ protected:
 
     RecordingListener listener;
     HostProcessor processor;
-    ParameterManager manager { processor, &listener };
+    ParameterManager manager{processor, &listener};
 };
 
 std::vector<juce::String> ids (std::initializer_list<const char*> list)
 {
-    return { list.begin(), list.end() };
+    return {list.begin(), list.end()};
 }
 
 //==============================================================================
@@ -110,11 +123,12 @@ TEST_F (ManagerFixture, RepeatedChangesBetweenDrainsAreReportedOnceInFirstChange
     manager.setValue ("driveId", 60.0f);
     manager.setValue ("mixId", 30.0f);
 
-    EXPECT_EQ (drain(), ids ({ "mixId", "driveId" }));
+    EXPECT_EQ (drain(), ids ({"mixId", "driveId"}));
     EXPECT_EQ (manager.getValue ("mixId"), 30.0f) << "the latest value is read at report time";
 }
 
-TEST_F (ManagerFixture, DrainWhileAnotherThreadHoldsTheLockDefersAndAChangeDuringADrainReachesTheNextOne)
+TEST_F (ManagerFixture,
+        DrainWhileAnotherThreadHoldsTheLockDefersAndAChangeDuringADrainReachesTheNextOne)
 {
     drain();
     manager.setValue ("mixId", 20.0f);
@@ -147,8 +161,13 @@ TEST_F (ManagerFixture, DrainWhileAnotherThreadHoldsTheLockDefersAndAChangeDurin
     }
 
     // A change on a third thread waits for the running drain and goes to the next one.
-    std::atomic<bool> changed { false };
-    std::thread changer ([&] { manager.setValue ("driveId", 90.0f); changed = true; });
+    std::atomic<bool> changed{false};
+    std::thread changer (
+        [&]
+        {
+            manager.setValue ("driveId", 90.0f);
+            changed = true;
+        });
     std::this_thread::sleep_for (std::chrono::milliseconds (50));
     EXPECT_FALSE (changed.load()) << "the change waits for the drain's lock";
 
@@ -160,8 +179,8 @@ TEST_F (ManagerFixture, DrainWhileAnotherThreadHoldsTheLockDefersAndAChangeDurin
     drainer.join();
     changer.join();
 
-    EXPECT_EQ (listener.take(), ids ({ "mixId" }));
-    EXPECT_EQ (drain(), ids ({ "driveId" }));
+    EXPECT_EQ (listener.take(), ids ({"mixId"}));
+    EXPECT_EQ (drain(), ids ({"driveId"}));
 }
 
 TEST_F (ManagerFixture, DrainingAndQueueingAllocateNothing)
@@ -181,7 +200,7 @@ TEST_F (ManagerFixture, DrainingAndQueueingAllocateNothing)
 
         manager.processPendingChanges();
         EXPECT_EQ (counter.getCount(), 0u) << "round " << round;
-        EXPECT_EQ (listener.reported.size(), (size_t) allIDs.size());
+        EXPECT_EQ (listener.reported.size(), (size_t)allIDs.size());
         listener.reported.clear();
     }
 }
@@ -198,12 +217,15 @@ struct RangeCase
 TEST_F (ManagerFixture, RangesLabelsAndDefaults)
 {
     const RangeCase cases[] = {
-        { "powerId", 0, 1, 1, 1, "", 1 },         { "mixId", 0, 100, 1, 100, "%", 75 },
-        { "speedId", 0, 100, 1, 100, "%", 50 },   { "depthId", 0, 100, 1, 100, "%", 50 },
-        { "freqLoId", 20, 20000, 0, 19980, "hz", 80 },
-        { "freqHiId", 20, 20000, 0, 19980, "hz", 5000 },
-        { "freqModeId", 0, 1, 1, 1, "", 0 },      { "driveId", 0, 100, 1, 100, "%", 25 },
-        { "muteSourceId", 0, 1, 1, 1, "", 0 },
+        {"powerId", 0, 1, 1, 1, "", 1},
+        {"mixId", 0, 100, 1, 100, "%", 75},
+        {"speedId", 0, 100, 1, 100, "%", 50},
+        {"depthId", 0, 100, 1, 100, "%", 50},
+        {"freqLoId", 20, 20000, 0, 19980, "hz", 80},
+        {"freqHiId", 20, 20000, 0, 19980, "hz", 5000},
+        {"freqModeId", 0, 1, 1, 1, "", 0},
+        {"driveId", 0, 100, 1, 100, "%", 25},
+        {"muteSourceId", 0, 1, 1, 1, "", 0},
     };
 
     for (const auto& c : cases)
@@ -240,10 +262,16 @@ TEST_F (ManagerFixture, SetValueLimitsAndSnapsInRealUnits)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const SetCase cases[] = {
-        { "mixId", 150.0f, 100.0f },   { "mixId", 42.4f, 42.0f },      { "mixId", -5.0f, 0.0f },
-        { "freqLoId", 0.0f, 20.0f },   { "freqLoId", -100.0f, 20.0f }, { "freqHiId", 1.0e9f, 20000.0f },
-        { "powerId", 0.4f, 0.0f },     { "powerId", 0.6f, 1.0f },
-        { "driveId", nan, 25.0f },     { "driveId", inf, 25.0f },      // non-finite: ignored
+        {"mixId", 150.0f, 100.0f},
+        {"mixId", 42.4f, 42.0f},
+        {"mixId", -5.0f, 0.0f},
+        {"freqLoId", 0.0f, 20.0f},
+        {"freqLoId", -100.0f, 20.0f},
+        {"freqHiId", 1.0e9f, 20000.0f},
+        {"powerId", 0.4f, 0.0f},
+        {"powerId", 0.6f, 1.0f},
+        {"driveId", nan, 25.0f},
+        {"driveId", inf, 25.0f}, // non-finite: ignored
     };
 
     for (const auto& c : cases)
@@ -260,7 +288,7 @@ TEST_F (ManagerFixture, SetValueNotifiesTheHostWithTheNormalisedValue)
     {
         void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
         {
-            changes.push_back ({ index, value });
+            changes.push_back ({index, value});
         }
         void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
 

@@ -47,7 +47,8 @@ TEST (ParameterSpec, CopiesKeepEveryField)
     spec.paramID = "freqLoId";
     spec.name = "Low frequency";
     spec.label = "hz";
-    spec.range = juce::NormalisableRange<float> (20.0f, 20000.0f, logConvertFrom0To1, logConvertTo0To1);
+    spec.range =
+        juce::NormalisableRange<float> (20.0f, 20000.0f, logConvertFrom0To1, logConvertTo0To1);
     spec.defaultValue = 80.0f;
     spec.valueToText = frequencyToText;
     spec.textToValue = textToFrequency;
@@ -56,7 +57,7 @@ TEST (ParameterSpec, CopiesKeepEveryField)
     ParameterSpec assigned;
     assigned = spec;
 
-    for (const ParameterSpec* copy : { &copied, static_cast<const ParameterSpec*> (&assigned) })
+    for (const ParameterSpec* copy : {&copied, static_cast<const ParameterSpec*> (&assigned)})
     {
         EXPECT_EQ (copy->paramID, "freqLoId");
         EXPECT_EQ (copy->name, "Low frequency");
@@ -64,7 +65,8 @@ TEST (ParameterSpec, CopiesKeepEveryField)
         EXPECT_EQ (copy->range.start, 20.0f);
         EXPECT_EQ (copy->range.end, 20000.0f);
         EXPECT_EQ (copy->range.interval, 0.0f);
-        EXPECT_NEAR (copy->range.convertTo0to1 (632.455532f), 0.5f, 1.0e-5f); // the mapping came along
+        EXPECT_NEAR (
+            copy->range.convertTo0to1 (632.455532f), 0.5f, 1.0e-5f); // the mapping came along
         EXPECT_EQ (copy->defaultValue, 80.0f);
         ASSERT_TRUE (copy->valueToText);
         ASSERT_TRUE (copy->textToValue);
@@ -76,7 +78,8 @@ TEST (ParameterSpec, CopiesKeepEveryField)
 //==============================================================================
 TEST (OnOffText, HalfAndAboveIsOn)
 {
-    const TextCase cases[] = { { 0.0f, "off" }, { 0.49f, "off" }, { 0.5f, "on" }, { 1.0f, "on" }, { -1.0f, "off" } };
+    const TextCase cases[] = {
+        {0.0f, "off"}, {0.49f, "off"}, {0.5f, "on"}, {1.0f, "on"}, {-1.0f, "off"}};
 
     for (const auto& c : cases)
         EXPECT_EQ (onOffToText (c.value), c.text) << c.value;
@@ -84,8 +87,15 @@ TEST (OnOffText, HalfAndAboveIsOn)
 
 TEST (OnOffText, OnlyExactlyOnReadsAsOne)
 {
-    const ParseCase cases[] = { { "on", 1.0f },  { "off", 0.0f }, { "On", 0.0f }, { "ON", 0.0f }, { " on", 0.0f },
-                                { "on ", 0.0f }, { "1", 0.0f },   { "", 0.0f },   { "nan", 0.0f } };
+    const ParseCase cases[] = {{"on", 1.0f},
+                               {"off", 0.0f},
+                               {"On", 0.0f},
+                               {"ON", 0.0f},
+                               {" on", 0.0f},
+                               {"on ", 0.0f},
+                               {"1", 0.0f},
+                               {"", 0.0f},
+                               {"nan", 0.0f}};
 
     for (const auto& c : cases)
         EXPECT_EQ (textToOnOff (c.text), c.value) << '"' << c.text << '"';
@@ -94,9 +104,18 @@ TEST (OnOffText, OnlyExactlyOnReadsAsOne)
 //==============================================================================
 TEST (FrequencyText, WholeHertzBelowOneKilohertzThenKilohertz)
 {
-    const TextCase cases[] = { { 20.0f, "20" },       { 80.0f, "80" },      { 999.0f, "999" },   { 999.6f, "1000" },
-                               { 1000.0f, "1.0k" },   { 1500.0f, "1.5k" },  { 5000.0f, "5.0k" }, { 19999.0f, "20.0k" },
-                               { 20000.0f, "20k" },   { 632.46f, "632" },   { 80.5f, "80" },     { 81.5f, "82" } };
+    const TextCase cases[] = {{20.0f, "20"},
+                              {80.0f, "80"},
+                              {999.0f, "999"},
+                              {999.6f, "1000"},
+                              {1000.0f, "1.0k"},
+                              {1500.0f, "1.5k"},
+                              {5000.0f, "5.0k"},
+                              {19999.0f, "20.0k"},
+                              {20000.0f, "20k"},
+                              {632.46f, "632"},
+                              {80.5f, "80"},
+                              {81.5f, "82"}};
 
     for (const auto& c : cases)
         EXPECT_EQ (frequencyToText (c.value), c.text) << c.value;
@@ -105,15 +124,16 @@ TEST (FrequencyText, WholeHertzBelowOneKilohertzThenKilohertz)
 TEST (FrequencyText, ParsesKilohertzHertzAndLimits)
 {
     const ParseCase cases[] = {
-        { "5k", 5000.0f },       { "1.5kHz", 1500.0f },  { "5K", 20.0f },      // capital K alone: read as 5, raised to 20
-        { "80", 80.0f },         { "80.5", 80.0f },      { "81.5", 82.0f },    // halves to the even neighbour
-        { "30000", 20000.0f },   { "25k", 20000.0f },    { "", 20.0f },
-        { "abc", 20.0f },        { "0.01k", 20.0f },     { "  440", 440.0f },
-        { "2K5k", 2000.0f },     // cut before the first k of either case
-        { "-5k", 20.0f },        { "-300", 20.0f },
-        { "nan", 20.0f },        { "NaNk", 20.0f },      { "inf", 20.0f },     // no number
-        { "-inf", 20.0f },       { "infk", 20.0f },      { "1e400", 20.0f },   // overflow is no number
-        { "1e39", 20000.0f },    { "1e38k", 20000.0f },  // huge but finite: limited
+        {"5k", 5000.0f},     {"1.5kHz", 1500.0f}, {"5K", 20.0f},   // capital K alone: read as 5,
+                                                                   // raised to 20
+        {"80", 80.0f},       {"80.5", 80.0f},     {"81.5", 82.0f}, // halves to the even neighbour
+        {"30000", 20000.0f}, {"25k", 20000.0f},   {"", 20.0f},       {"abc", 20.0f},
+        {"0.01k", 20.0f},    {"  440", 440.0f},   {"2K5k", 2000.0f}, // cut before the first k of
+                                                                     // either case
+        {"-5k", 20.0f},      {"-300", 20.0f},     {"nan", 20.0f},    {"NaNk", 20.0f},
+        {"inf", 20.0f},                                             // no number
+        {"-inf", 20.0f},     {"infk", 20.0f},     {"1e400", 20.0f}, // overflow is no number
+        {"1e39", 20000.0f},  {"1e38k", 20000.0f},                   // huge but finite: limited
     };
 
     for (const auto& c : cases)
@@ -129,7 +149,7 @@ TEST (FrequencyText, EveryWholeHertzSurvivesItsDisplayText)
     // Below 1 kHz the text is exact; above it one decimal of kilohertz (50 Hz either way).
     for (int hz = 20; hz <= 20000; ++hz)
     {
-        const auto value = (float) hz;
+        const auto value = (float)hz;
         const auto back = textToFrequency (frequencyToText (value));
 
         if (hz < 1000)
@@ -139,7 +159,7 @@ TEST (FrequencyText, EveryWholeHertzSurvivesItsDisplayText)
     }
 }
 
-#if ! defined (_WIN32)
+#if ! defined(_WIN32)
 // The texts must not follow the process locale: a German locale writes "1,5k" with printf,
 // which reads back as 1000. The locale is generated for the test with localedef into a
 // temporary folder, so it need not be installed.
@@ -148,20 +168,23 @@ class FrequencyTextLocale : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvanta-locales");
+        const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                .getChildFile ("orvanta-locales");
         folder.createDirectory();
         const auto localeFolder = folder.getChildFile ("de_DE.UTF-8");
 
         if (! localeFolder.isDirectory())
         {
-            const auto command = "localedef -i de_DE -f UTF-8 \"" + localeFolder.getFullPathName() + "\" >/dev/null 2>&1";
+            const auto command = "localedef -i de_DE -f UTF-8 \"" + localeFolder.getFullPathName()
+                                 + "\" >/dev/null 2>&1";
             [[maybe_unused]] const auto result = std::system (command.toRawUTF8());
         }
 
         setenv ("LOCPATH", folder.getFullPathName().toRawUTF8(), 1);
 
         if (std::setlocale (LC_ALL, "de_DE.UTF-8") == nullptr)
-            GTEST_SKIP() << "no German locale could be made (localedef and the locales package are needed)";
+            GTEST_SKIP()
+                << "no German locale could be made (localedef and the locales package are needed)";
     }
 
     void TearDown() override
@@ -189,7 +212,8 @@ TEST_F (FrequencyTextLocale, TextsAndParsingIgnoreADecimalComma)
 //==============================================================================
 TEST (DefaultText, TwoDecimals)
 {
-    const TextCase cases[] = { { 75.0f, "75.00" }, { 0.0f, "0.00" }, { 100.0f, "100.00" }, { 42.126f, "42.13" }, { -1.5f, "-1.50" } };
+    const TextCase cases[] = {
+        {75.0f, "75.00"}, {0.0f, "0.00"}, {100.0f, "100.00"}, {42.126f, "42.13"}, {-1.5f, "-1.50"}};
 
     for (const auto& c : cases)
         EXPECT_EQ (defaultValueToText (c.value), c.text) << c.value;
@@ -197,10 +221,17 @@ TEST (DefaultText, TwoDecimals)
 
 TEST (DefaultText, ParsesTheLeadingNumberAndRejectsNonFinite)
 {
-    const ParseCase cases[] = { { "42", 42.0f },     { " 42.5 %", 42.5f }, { "-7", -7.0f }, { "abc", 0.0f },
-                                { "", 0.0f },        { "nan", 0.0f },      { "inf", 0.0f }, { "-inf", 0.0f },
-                                { "1e400", 0.0f },   { "1e39", std::numeric_limits<float>::max() },
-                                { "-1e39", -std::numeric_limits<float>::max() } };
+    const ParseCase cases[] = {{"42", 42.0f},
+                               {" 42.5 %", 42.5f},
+                               {"-7", -7.0f},
+                               {"abc", 0.0f},
+                               {"", 0.0f},
+                               {"nan", 0.0f},
+                               {"inf", 0.0f},
+                               {"-inf", 0.0f},
+                               {"1e400", 0.0f},
+                               {"1e39", std::numeric_limits<float>::max()},
+                               {"-1e39", -std::numeric_limits<float>::max()}};
 
     for (const auto& c : cases)
         EXPECT_EQ (defaultTextToValue (c.text), c.value) << '"' << c.text << '"';
@@ -212,12 +243,13 @@ TEST (LogMapping, EndsAndMiddleOfTheFrequencyRange)
     const struct
     {
         float hz, proportion;
-    } cases[] = { { 20.0f, 0.0f }, { 632.455532f, 0.5f }, { 20000.0f, 1.0f } };
+    } cases[] = {{20.0f, 0.0f}, {632.455532f, 0.5f}, {20000.0f, 1.0f}};
 
     for (const auto& c : cases)
     {
         EXPECT_NEAR (logConvertTo0To1 (20.0f, 20000.0f, c.hz), c.proportion, 1.0e-6f) << c.hz;
-        EXPECT_NEAR (logConvertFrom0To1 (20.0f, 20000.0f, c.proportion), c.hz, c.hz * 1.0e-6f) << c.proportion;
+        EXPECT_NEAR (logConvertFrom0To1 (20.0f, 20000.0f, c.proportion), c.hz, c.hz * 1.0e-6f)
+            << c.proportion;
     }
 
     // The ends are exact, so the top of the range shows as "20k".
@@ -227,14 +259,22 @@ TEST (LogMapping, EndsAndMiddleOfTheFrequencyRange)
 
 TEST (LogMapping, DefaultsSurviveTheRoundTrip)
 {
-    for (const auto hz : { 80.0f, 5000.0f, 1000.0f })
-        EXPECT_NEAR (logConvertFrom0To1 (20.0f, 20000.0f, logConvertTo0To1 (20.0f, 20000.0f, hz)), hz, hz * 2.0e-6f);
+    for (const auto hz : {80.0f, 5000.0f, 1000.0f})
+        EXPECT_NEAR (logConvertFrom0To1 (20.0f, 20000.0f, logConvertTo0To1 (20.0f, 20000.0f, hz)),
+                     hz,
+                     hz * 2.0e-6f);
 }
 
 TEST (LogMapping, OutOfRangeInputStaysInRange)
 {
-    const float values[] = { 0.0f, -5.0f, 10.0f, 20000.5f, 1.0e30f, std::numeric_limits<float>::quiet_NaN(),
-                             std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() };
+    const float values[] = {0.0f,
+                            -5.0f,
+                            10.0f,
+                            20000.5f,
+                            1.0e30f,
+                            std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()};
 
     for (const auto v : values)
     {
@@ -242,7 +282,7 @@ TEST (LogMapping, OutOfRangeInputStaysInRange)
         EXPECT_TRUE (p >= 0.0f && p <= 1.0f) << v << " gave " << p;
     }
 
-    const float proportions[] = { -0.5f, 1.5f, std::numeric_limits<float>::quiet_NaN() };
+    const float proportions[] = {-0.5f, 1.5f, std::numeric_limits<float>::quiet_NaN()};
 
     for (const auto p : proportions)
     {

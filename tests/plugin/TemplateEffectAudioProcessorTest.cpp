@@ -1,6 +1,6 @@
+#include "TemplateEffectAudioProcessor.h"
 #include "AllocationCounter.h"
 #include "AudioDevEffect.h"
-#include "TemplateEffectAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <memory>
 
 #if defined(__SSE__) || defined(_M_X64) || defined(_M_IX86)
- #include <xmmintrin.h>
- #define ORVANTA_TEST_HAS_MXCSR 1
+#include <xmmintrin.h>
+#define ORVANTA_TEST_HAS_MXCSR 1
 #endif
 
 namespace
@@ -25,9 +25,11 @@ juce::AudioBuffer<float> makeSignal (int channels, int block)
     for (int c = 0; c < channels; ++c)
         for (int i = 0; i < blockSize; ++i)
         {
-            const auto n = (double) (block * blockSize + i);
-            buffer.setSample (c, i, (float) (0.4 * std::sin (n * 0.031 * (c + 1)) + 0.2 * std::sin (n * 0.27)
-                                             + (i == 0 ? 0.5 : 0.0)));
+            const auto n = (double)(block * blockSize + i);
+            buffer.setSample (c,
+                              i,
+                              (float)(0.4 * std::sin (n * 0.031 * (c + 1))
+                                      + 0.2 * std::sin (n * 0.27) + (i == 0 ? 0.5 : 0.0)));
         }
 
     return buffer;
@@ -66,7 +68,9 @@ struct BareEffect
     AudioDevEffect effect;
 };
 
-void expectSameSamples (const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected, int block)
+void expectSameSamples (const juce::AudioBuffer<float>& actual,
+                        const juce::AudioBuffer<float>& expected,
+                        int block)
 {
     ASSERT_EQ (actual.getNumChannels(), expected.getNumChannels());
 
@@ -93,7 +97,7 @@ TEST (TemplateEffectAudioProcessor, IdentityProgramsAndBuses)
     processor.changeProgramName (0, "renamed");
     EXPECT_EQ (processor.getCurrentProgram(), 0);
 
-    for (const auto index : { 0, 1, -1, 100 })
+    for (const auto index : {0, 1, -1, 100})
         EXPECT_EQ (processor.getProgramName (index), "") << index;
 
     EXPECT_EQ (processor.getBusCount (true), 1);
@@ -104,8 +108,15 @@ TEST (TemplateEffectAudioProcessor, IdentityProgramsAndBuses)
     EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
     EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
 
-    const juce::StringArray names { "Power", "Mix", "Speed", "Depth", "Low frequency",
-                                    "Hi frequency", "Mode frequency", "Drive", "Mute source" };
+    const juce::StringArray names{"Power",
+                                  "Mix",
+                                  "Speed",
+                                  "Depth",
+                                  "Low frequency",
+                                  "Hi frequency",
+                                  "Mode frequency",
+                                  "Drive",
+                                  "Mute source"};
     const auto parameters = processor.getParameters();
     ASSERT_EQ (parameters.size(), names.size());
 
@@ -119,14 +130,20 @@ TEST (TemplateEffectAudioProcessor, RecordsKeepTheirOwnEmptyTextFunctions)
 {
     TemplateEffectAudioProcessor processor;
 
-    for (const auto* spec : { &processor.mixSpec, &processor.speedSpec, &processor.depthSpec,
-                              &processor.freqModeSpec, &processor.driveSpec })
+    for (const auto* spec : {&processor.mixSpec,
+                             &processor.speedSpec,
+                             &processor.depthSpec,
+                             &processor.freqModeSpec,
+                             &processor.driveSpec})
     {
         EXPECT_FALSE (spec->valueToText) << spec->paramID;
         EXPECT_FALSE (spec->textToValue) << spec->paramID;
     }
 
-    for (const auto* spec : { &processor.powerSpec, &processor.muteSourceSpec, &processor.freqLoSpec, &processor.freqHiSpec })
+    for (const auto* spec : {&processor.powerSpec,
+                             &processor.muteSourceSpec,
+                             &processor.freqLoSpec,
+                             &processor.freqHiSpec})
     {
         EXPECT_TRUE (spec->valueToText) << spec->paramID;
         EXPECT_TRUE (spec->textToValue) << spec->paramID;
@@ -140,7 +157,7 @@ struct ChangeCase
 {
     const char* name;
     const char* id;
-    float value;                                       // in real units, through setValue
+    float value;                                         // in real units, through setValue
     std::function<void (AudioDevEffect&, float)> expect; // given the parameter's value afterwards
     int channels;
 };
@@ -184,21 +201,33 @@ INSTANTIATE_TEST_SUITE_P (
     Changes,
     ProcessorMatchesTheBareEffect,
     ::testing::Values (
-        ChangeCase { "DefaultsStereo", "mixId", 75.0f, nullptr, 2 },
-        ChangeCase { "DefaultsMono", "mixId", 75.0f, nullptr, 1 },
-        ChangeCase { "PowerOff", "powerId", 0.0f, setEnabled, 2 },
-        ChangeCase { "PowerHalfIsOn", "powerId", 0.5f, setEnabled, 2 },
-        ChangeCase { "PowerJustBelowHalfIsOff", "powerId", 0.49f, setEnabled, 2 },
-        ChangeCase { "MuteSourceHalfIsOn", "muteSourceId", 0.5f, setMuteSource, 2 },
-        ChangeCase { "MuteSourceMono", "muteSourceId", 1.0f, setMuteSource, 1 },
-        ChangeCase { "Mix", "mixId", 42.0f, [] (AudioDevEffect& e, float v) { e.setMix (v); }, 2 },
-        ChangeCase { "Speed", "speedId", 90.0f, [] (AudioDevEffect& e, float v) { e.setSpeed (v); }, 2 },
-        ChangeCase { "Depth", "depthId", 10.0f, [] (AudioDevEffect& e, float v) { e.setDepth (v); }, 1 },
-        ChangeCase { "LowFrequency", "freqLoId", 632.46f, [] (AudioDevEffect& e, float v) { e.setHpfFrequency (v); }, 2 },
-        ChangeCase { "HiFrequency", "freqHiId", 1234.5f, [] (AudioDevEffect& e, float v) { e.setLpfFrequency (v); }, 1 },
-        ChangeCase { "Drive", "driveId", 100.0f, [] (AudioDevEffect& e, float v) { e.setDrive (v); }, 2 },
-        ChangeCase { "ModeFrequencyChangesNothing", "freqModeId", 1.0f, nullptr, 2 }),
-    [] (const ::testing::TestParamInfo<ChangeCase>& info) { return std::string (info.param.name); });
+        ChangeCase{"DefaultsStereo", "mixId", 75.0f, nullptr, 2},
+        ChangeCase{"DefaultsMono", "mixId", 75.0f, nullptr, 1},
+        ChangeCase{"PowerOff", "powerId", 0.0f, setEnabled, 2},
+        ChangeCase{"PowerHalfIsOn", "powerId", 0.5f, setEnabled, 2},
+        ChangeCase{"PowerJustBelowHalfIsOff", "powerId", 0.49f, setEnabled, 2},
+        ChangeCase{"MuteSourceHalfIsOn", "muteSourceId", 0.5f, setMuteSource, 2},
+        ChangeCase{"MuteSourceMono", "muteSourceId", 1.0f, setMuteSource, 1},
+        ChangeCase{"Mix", "mixId", 42.0f, [] (AudioDevEffect& e, float v) { e.setMix (v); }, 2},
+        ChangeCase{
+            "Speed", "speedId", 90.0f, [] (AudioDevEffect& e, float v) { e.setSpeed (v); }, 2},
+        ChangeCase{
+            "Depth", "depthId", 10.0f, [] (AudioDevEffect& e, float v) { e.setDepth (v); }, 1},
+        ChangeCase{"LowFrequency",
+                   "freqLoId",
+                   632.46f,
+                   [] (AudioDevEffect& e, float v) { e.setHpfFrequency (v); },
+                   2},
+        ChangeCase{"HiFrequency",
+                   "freqHiId",
+                   1234.5f,
+                   [] (AudioDevEffect& e, float v) { e.setLpfFrequency (v); },
+                   1},
+        ChangeCase{
+            "Drive", "driveId", 100.0f, [] (AudioDevEffect& e, float v) { e.setDrive (v); }, 2},
+        ChangeCase{"ModeFrequencyChangesNothing", "freqModeId", 1.0f, nullptr, 2}),
+    [] (const ::testing::TestParamInfo<ChangeCase>& info)
+    { return std::string (info.param.name); });
 
 TEST (TemplateEffectAudioProcessor, SeveralChangesBetweenBlocksApplyTheLatestValue)
 {
@@ -211,7 +240,7 @@ TEST (TemplateEffectAudioProcessor, SeveralChangesBetweenBlocksApplyTheLatestVal
     {
         if (block == 2)
         {
-            for (const auto mix : { 10.0f, 90.0f, 30.0f })
+            for (const auto mix : {10.0f, 90.0f, 30.0f})
                 processor.parameters.setValue ("mixId", mix);
 
             bare.effect.setMix (30.0);
@@ -280,7 +309,7 @@ TEST (TemplateEffectAudioProcessor, ProcessBlockRestoresTheFloatingPointControlR
     const auto original = _mm_getcsr();
 
     // Flush-to-zero (0x8000) and denormals-are-zero (0x0040), clear and set.
-    for (const auto bits : { 0x0000u, 0x8040u, 0x8000u, 0x0040u })
+    for (const auto bits : {0x0000u, 0x8040u, 0x8000u, 0x0040u})
     {
         const auto before = (original & ~0x8040u) | bits;
         _mm_setcsr (before);
@@ -288,7 +317,8 @@ TEST (TemplateEffectAudioProcessor, ProcessBlockRestoresTheFloatingPointControlR
         processor.processBlock (buffer, midi);
         const auto after = _mm_getcsr();
         _mm_setcsr (original);
-        EXPECT_EQ (after & ~0x3fu, before & ~0x3fu) << std::hex << bits; // ignoring the exception flags
+        EXPECT_EQ (after & ~0x3fu, before & ~0x3fu)
+            << std::hex << bits; // ignoring the exception flags
     }
 }
 #endif

@@ -10,22 +10,41 @@ namespace
 {
 using Values = std::map<std::string, float>;
 
-const char* const allIDs[] = { "powerId", "mixId", "speedId", "depthId", "freqLoId",
-                               "freqHiId", "freqModeId", "driveId", "muteSourceId" };
+const char* const allIDs[] = {"powerId",
+                              "mixId",
+                              "speedId",
+                              "depthId",
+                              "freqLoId",
+                              "freqHiId",
+                              "freqModeId",
+                              "driveId",
+                              "muteSourceId"};
 
 Values defaults()
 {
-    return { { "powerId", 1.0f }, { "mixId", 75.0f }, { "speedId", 50.0f }, { "depthId", 50.0f },
-             { "freqLoId", 80.0f }, { "freqHiId", 5000.0f }, { "freqModeId", 0.0f }, { "driveId", 25.0f },
-             { "muteSourceId", 0.0f } };
+    return {{"powerId", 1.0f},
+            {"mixId", 75.0f},
+            {"speedId", 50.0f},
+            {"depthId", 50.0f},
+            {"freqLoId", 80.0f},
+            {"freqHiId", 5000.0f},
+            {"freqModeId", 0.0f},
+            {"driveId", 25.0f},
+            {"muteSourceId", 0.0f}};
 }
 
 /** Values unlike the defaults, set before each restore so that "ignored" is visible. */
 Values customised()
 {
-    return { { "powerId", 0.0f }, { "mixId", 10.0f }, { "speedId", 20.0f }, { "depthId", 90.0f },
-             { "freqLoId", 200.0f }, { "freqHiId", 9000.0f }, { "freqModeId", 1.0f }, { "driveId", 70.0f },
-             { "muteSourceId", 1.0f } };
+    return {{"powerId", 0.0f},
+            {"mixId", 10.0f},
+            {"speedId", 20.0f},
+            {"depthId", 90.0f},
+            {"freqLoId", 200.0f},
+            {"freqHiId", 9000.0f},
+            {"freqModeId", 1.0f},
+            {"driveId", 70.0f},
+            {"muteSourceId", 1.0f}};
 }
 
 void setAll (TemplateEffectAudioProcessor& processor, const Values& values)
@@ -52,16 +71,18 @@ juce::MemoryBlock save (TemplateEffectAudioProcessor& processor)
 
 juce::String xmlOf (const juce::MemoryBlock& blob)
 {
-    return juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8, (int) blob.getSize() - 9);
+    return juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8,
+                                   (int)blob.getSize() - 9);
 }
 
 /** A blob: magic, length (the text's byte count unless given), the text and a zero byte. */
-juce::MemoryBlock makeBlob (const juce::String& xml, juce::uint32 magic = 0x21324356, juce::int64 length = -1)
+juce::MemoryBlock
+makeBlob (const juce::String& xml, juce::uint32 magic = 0x21324356, juce::int64 length = -1)
 {
     const auto bytes = xml.getNumBytesAsUTF8();
     juce::MemoryOutputStream out;
-    out.writeInt ((int) magic);
-    out.writeInt ((int) (length < 0 ? (juce::int64) bytes : length));
+    out.writeInt ((int)magic);
+    out.writeInt ((int)(length < 0 ? (juce::int64)bytes : length));
     out.write (xml.toRawUTF8(), bytes);
     out.writeByte (0);
     return out.getMemoryBlock();
@@ -90,7 +111,7 @@ TEST (ProcessorState, RoundTripRestoresEveryValue)
     const auto blob = save (original);
 
     TemplateEffectAudioProcessor restored;
-    restored.setStateInformation (blob.getData(), (int) blob.getSize());
+    restored.setStateInformation (blob.getData(), (int)blob.getSize());
     expectValues (restored, customised());
     EXPECT_EQ (save (restored), blob) << "saving again gives the same blob";
 }
@@ -123,7 +144,8 @@ TEST (ProcessorState, BlobLayout)
     EXPECT_TRUE (text.startsWith ("<Wyvern_1>")) << text;
     EXPECT_FALSE (text.contains ("<?xml"));
     EXPECT_FALSE (text.containsAnyOf ("\r\n"));
-    EXPECT_EQ ((int) std::strlen (reinterpret_cast<const char*> (bytes + 8)), text.getNumBytesAsUTF8());
+    EXPECT_EQ ((int)std::strlen (reinterpret_cast<const char*> (bytes + 8)),
+               text.getNumBytesAsUTF8());
 
     const auto xml = juce::parseXML (text);
     ASSERT_NE (xml, nullptr);
@@ -137,7 +159,7 @@ TEST (ProcessorState, BlobLayout)
         EXPECT_EQ (child->getTagName(), "PARAM");
         EXPECT_EQ (child->getStringAttribute ("id"), allIDs[index]) << "registration order";
         EXPECT_EQ (child->getNumAttributes(), 2);
-        const auto expected = (double) defaults().at (allIDs[index]);
+        const auto expected = (double)defaults().at (allIDs[index]);
         EXPECT_NEAR (child->getDoubleAttribute ("value"), expected, 1.0e-3 + expected * 1.0e-6);
         ++index;
     }
@@ -152,7 +174,7 @@ TEST (ProcessorState, ABlobWithAnXmlDeclarationIsRead)
     juce::AudioProcessor::copyXmlToBinary (*xml, framed); // the framework's form
 
     TemplateEffectAudioProcessor processor;
-    processor.setStateInformation (framed.getData(), (int) framed.getSize());
+    processor.setStateInformation (framed.getData(), (int)framed.getSize());
     expectValues (processor, customised());
 }
 
@@ -173,7 +195,7 @@ TEST_P (ProcessorRestore, AppliesTheRulesOfTheBlob)
     const auto& c = GetParam();
     TemplateEffectAudioProcessor processor;
     setAll (processor, customised());
-    processor.setStateInformation (c.blob.getData(), (int) c.blob.getSize());
+    processor.setStateInformation (c.blob.getData(), (int)c.blob.getSize());
     expectValues (processor, c.expected);
 }
 
@@ -187,51 +209,69 @@ Values with (Values values, const Values& changes)
 
 std::vector<RestoreCase> restoreCases()
 {
-    const auto wanted = with (defaults(), { { "mixId", 42.0f }, { "driveId", 5.0f } });
+    const auto wanted = with (defaults(), {{"mixId", 42.0f}, {"driveId", 5.0f}});
     const auto good = fullState ("Wyvern_1", wanted);
     const auto goodBlob = makeBlob (good);
-    const auto prefix = [&goodBlob] (size_t size) { return juce::MemoryBlock (goodBlob.getData(), size); };
+    const auto prefix = [&goodBlob] (size_t size)
+    { return juce::MemoryBlock (goodBlob.getData(), size); };
 
     return {
-        { "Accepted", goodBlob, wanted },
-        { "RootInOtherCaseAccepted", makeBlob (fullState ("WYVERN_1", wanted)), wanted },
-        { "OtherRootIgnored", makeBlob (fullState ("Other_1", wanted)), customised() },
-        { "EmptyIgnored", juce::MemoryBlock(), customised() },
-        { "EightBytesIgnored", prefix (8), customised() },
-        { "BadMagicIgnored", makeBlob (good, 0x21324357), customised() },
-        { "LengthZeroIgnored", makeBlob (good, 0x21324356, 0), customised() },
-        { "NegativeLengthIgnored", makeBlob (good, 0x21324356, 0x80000000ll), customised() },
-        { "LengthBeyondTheDataIsCut", makeBlob (good, 0x21324356, 100000), wanted },
-        { "TruncatedXmlIgnored", prefix (40), customised() },
-        { "NotXmlIgnored", makeBlob ("this is not XML"), customised() },
-        { "OnlyMixSetsTheRestToDefaults", makeBlob ("<Wyvern_1>" + param ("mixId", "12") + "</Wyvern_1>"),
-          with (defaults(), { { "mixId", 12.0f } }) },
-        { "MissingValueGivesTheDefault", makeBlob ("<Wyvern_1><PARAM id=\"mixId\"/></Wyvern_1>"), defaults() },
-        { "OutOfRangeValuesEndAtTheNearestEnd",
-          makeBlob ("<Wyvern_1>" + param ("mixId", "150") + param ("speedId", "-3") + param ("freqLoId", "5")
-                    + param ("freqHiId", "1e9") + param ("powerId", "7") + param ("depthId", "1e300") + "</Wyvern_1>"),
-          with (defaults(), { { "mixId", 100.0f }, { "speedId", 0.0f }, { "freqLoId", 20.0f },
-                              { "freqHiId", 20000.0f }, { "powerId", 1.0f }, { "depthId", 100.0f } }) },
-        { "NonFiniteValuesGiveTheDefault",
-          makeBlob ("<Wyvern_1>" + param ("mixId", "nan") + param ("driveId", "inf") + param ("freqLoId", "-inf")
-                    + param ("speedId", "1e400") + param ("depthId", "12") + "</Wyvern_1>"),
-          with (defaults(), { { "depthId", 12.0f } }) },
-        { "TextValueReadsAsZero", makeBlob ("<Wyvern_1>" + param ("freqHiId", "abc") + param ("mixId", "abc") + "</Wyvern_1>"),
-          with (defaults(), { { "freqHiId", 20.0f }, { "mixId", 0.0f } }) },
-        { "IDsAreCaseSensitive", makeBlob ("<Wyvern_1>" + param ("MIXID", "12") + "</Wyvern_1>"), defaults() },
+        {"Accepted", goodBlob, wanted},
+        {"RootInOtherCaseAccepted", makeBlob (fullState ("WYVERN_1", wanted)), wanted},
+        {"OtherRootIgnored", makeBlob (fullState ("Other_1", wanted)), customised()},
+        {"EmptyIgnored", juce::MemoryBlock(), customised()},
+        {"EightBytesIgnored", prefix (8), customised()},
+        {"BadMagicIgnored", makeBlob (good, 0x21324357), customised()},
+        {"LengthZeroIgnored", makeBlob (good, 0x21324356, 0), customised()},
+        {"NegativeLengthIgnored", makeBlob (good, 0x21324356, 0x80000000ll), customised()},
+        {"LengthBeyondTheDataIsCut", makeBlob (good, 0x21324356, 100000), wanted},
+        {"TruncatedXmlIgnored", prefix (40), customised()},
+        {"NotXmlIgnored", makeBlob ("this is not XML"), customised()},
+        {"OnlyMixSetsTheRestToDefaults",
+         makeBlob ("<Wyvern_1>" + param ("mixId", "12") + "</Wyvern_1>"),
+         with (defaults(), {{"mixId", 12.0f}})},
+        {"MissingValueGivesTheDefault",
+         makeBlob ("<Wyvern_1><PARAM id=\"mixId\"/></Wyvern_1>"),
+         defaults()},
+        {"OutOfRangeValuesEndAtTheNearestEnd",
+         makeBlob ("<Wyvern_1>" + param ("mixId", "150") + param ("speedId", "-3")
+                   + param ("freqLoId", "5") + param ("freqHiId", "1e9") + param ("powerId", "7")
+                   + param ("depthId", "1e300") + "</Wyvern_1>"),
+         with (defaults(),
+               {{"mixId", 100.0f},
+                {"speedId", 0.0f},
+                {"freqLoId", 20.0f},
+                {"freqHiId", 20000.0f},
+                {"powerId", 1.0f},
+                {"depthId", 100.0f}})},
+        {"NonFiniteValuesGiveTheDefault",
+         makeBlob ("<Wyvern_1>" + param ("mixId", "nan") + param ("driveId", "inf")
+                   + param ("freqLoId", "-inf") + param ("speedId", "1e400")
+                   + param ("depthId", "12") + "</Wyvern_1>"),
+         with (defaults(), {{"depthId", 12.0f}})},
+        {"TextValueReadsAsZero",
+         makeBlob ("<Wyvern_1>" + param ("freqHiId", "abc") + param ("mixId", "abc")
+                   + "</Wyvern_1>"),
+         with (defaults(), {{"freqHiId", 20.0f}, {"mixId", 0.0f}})},
+        {"IDsAreCaseSensitive",
+         makeBlob ("<Wyvern_1>" + param ("MIXID", "12") + "</Wyvern_1>"),
+         defaults()},
     };
 }
 
-INSTANTIATE_TEST_SUITE_P (Blobs, ProcessorRestore, ::testing::ValuesIn (restoreCases()),
-                          [] (const ::testing::TestParamInfo<RestoreCase>& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (Blobs,
+                          ProcessorRestore,
+                          ::testing::ValuesIn (restoreCases()),
+                          [] (const ::testing::TestParamInfo<RestoreCase>& info)
+                          { return std::string (info.param.name); });
 
 TEST (ProcessorState, ARestoredTreeKeepsItsOrderAndUnknownChildren)
 {
     TemplateEffectAudioProcessor processor;
     const auto blob = makeBlob ("<Wyvern_1>" + param ("driveId", "60") + "<EXTRA note=\"kept\"/>"
                                 + param ("futureId", "3") + param ("mixId", "20") + "</Wyvern_1>");
-    processor.setStateInformation (blob.getData(), (int) blob.getSize());
-    expectValues (processor, with (defaults(), { { "driveId", 60.0f }, { "mixId", 20.0f } }));
+    processor.setStateInformation (blob.getData(), (int)blob.getSize());
+    expectValues (processor, with (defaults(), {{"driveId", 60.0f}, {"mixId", 20.0f}}));
 
     const auto xml = juce::parseXML (xmlOf (save (processor)));
     ASSERT_NE (xml, nullptr);
@@ -261,10 +301,10 @@ TEST (ProcessorState, RestoredValuesReachTheEffectAtTheNextBlock)
     TemplateEffectAudioProcessor restored, direct;
     juce::MidiBuffer midi;
 
-    for (auto* p : { &restored, &direct })
+    for (auto* p : {&restored, &direct})
         p->prepareToPlay (48000.0, 256);
 
-    restored.setStateInformation (blob.getData(), (int) blob.getSize());
+    restored.setStateInformation (blob.getData(), (int)blob.getSize());
     setAll (direct, customised());
 
     for (int block = 0; block < 6; ++block)
@@ -273,7 +313,7 @@ TEST (ProcessorState, RestoredValuesReachTheEffectAtTheNextBlock)
 
         for (int i = 0; i < 256; ++i)
             for (int ch = 0; ch < 2; ++ch)
-                a.setSample (ch, i, (float) std::sin ((block * 256 + i) * 0.05 * (ch + 1)));
+                a.setSample (ch, i, (float)std::sin ((block * 256 + i) * 0.05 * (ch + 1)));
 
         b.makeCopyOf (a);
         restored.processBlock (a, midi);
@@ -281,7 +321,8 @@ TEST (ProcessorState, RestoredValuesReachTheEffectAtTheNextBlock)
 
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < 256; ++i)
-                ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << block << ' ' << ch << ' ' << i;
+                ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i))
+                    << block << ' ' << ch << ' ' << i;
     }
 }
 } // namespace
