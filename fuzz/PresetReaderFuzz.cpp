@@ -44,12 +44,20 @@ struct Harness
         {
             // The file every parameter at its default gives.
             std::string seed = "Orvanta Dravel\r\n9\r\n";
-            for (const char* entry : { "powerId\r\n1", "mixId\r\n0.75", "speedId\r\n0.5", "depthId\r\n0.5",
-                                       "freqLoId\r\n0.200687", "freqHiId\r\n0.799313", "freqModeId\r\n0",
-                                       "driveId\r\n0.25", "muteSourceId\r\n0" })
+            for (const char* entry : {"powerId\r\n1",
+                                      "mixId\r\n0.75",
+                                      "speedId\r\n0.5",
+                                      "depthId\r\n0.5",
+                                      "freqLoId\r\n0.200687",
+                                      "freqHiId\r\n0.799313",
+                                      "freqModeId\r\n0",
+                                      "driveId\r\n0.25",
+                                      "muteSourceId\r\n0"})
                 seed += std::string (entry) + "\r\n";
 
-            juce::File (juce::String::fromUTF8 (seedFolder)).getChildFile ("default-preset").replaceWithData (seed.data(), seed.size());
+            juce::File (juce::String::fromUTF8 (seedFolder))
+                .getChildFile ("default-preset")
+                .replaceWithData (seed.data(), seed.size());
         }
     }
 

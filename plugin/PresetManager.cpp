@@ -214,10 +214,9 @@ PresetManager::PresetManager (ParameterManager* parametersToUse,
                               std::string makerFolder,
                               std::string extensionToUse,
                               std::string presetFolderToUse)
-    : parameters (parametersToUse)
-    , productName (std::move (productNameToUse))
-    , extension (std::move (extensionToUse))
-    , presetFolder (presetFolderToUse.empty() ? buildPresetFolderPath (productName, makerFolder)
+    : parameters (parametersToUse), productName (std::move (productNameToUse)),
+      extension (std::move (extensionToUse)),
+      presetFolder (presetFolderToUse.empty() ? buildPresetFolderPath (productName, makerFolder)
                                               : std::move (presetFolderToUse))
 {
     refreshPresetList();
@@ -244,7 +243,8 @@ void PresetManager::setMessageBoxForTesting (MessageBoxShower shower)
 }
 
 //==============================================================================
-std::string PresetManager::buildPresetFolderPath (const std::string& product, const std::string& makerFolder)
+std::string PresetManager::buildPresetFolderPath (const std::string& product,
+                                                  const std::string& makerFolder)
 {
     const auto allUsersFolder = PresetFolderPlatform::getAllUsersDataFolder();
 
@@ -275,10 +275,13 @@ void PresetManager::refreshPresetList()
 void PresetManager::countPresetFiles (std::string folder, int& count)
 {
     std::vector<std::string> openFolders;
-    walkPresetFolder (folder, openFolders, [&count] (const std::string&) {
-        if (count < INT_MAX)
-            ++count;
-    });
+    walkPresetFolder (folder,
+                      openFolders,
+                      [&count] (const std::string&)
+                      {
+                          if (count < INT_MAX)
+                              ++count;
+                      });
 }
 
 void PresetManager::collectPresetFiles (std::string folder, std::string* paths, int& index)
@@ -286,15 +289,19 @@ void PresetManager::collectPresetFiles (std::string folder, std::string* paths, 
     // Files that appeared since the count pass are left out; entries of files that vanished
     // stay empty strings.
     std::vector<std::string> openFolders;
-    walkPresetFolder (folder, openFolders, [this, paths, &index] (const std::string& path) {
-        if (index < presetCount)
-            paths[index++] = path;
-    });
+    walkPresetFolder (folder,
+                      openFolders,
+                      [this, paths, &index] (const std::string& path)
+                      {
+                          if (index < presetCount)
+                              paths[index++] = path;
+                      });
 }
 
-void PresetManager::walkPresetFolder (const std::string& folder,
-                                      std::vector<std::string>& openFolders,
-                                      const std::function<void (const std::string& path)>& onPresetFile)
+void PresetManager::walkPresetFolder (
+    const std::string& folder,
+    std::vector<std::string>& openFolders,
+    const std::function<void (const std::string& path)>& onPresetFile)
 {
     // A link may lead back to a folder the walk is already inside; that folder is not entered
     // again, so the walk always ends. Links elsewhere are followed like folders.
@@ -320,7 +327,8 @@ void PresetManager::walkPresetFolder (const std::string& folder,
             if (entry.name != "." && entry.name != "..")
                 walkPresetFolder (folder + "/" + entry.name, openFolders, onPresetFile);
         }
-        else if (entry.kind == PresetFolderPlatform::EntryKind::file && hasPresetExtension (entry.name))
+        else if (entry.kind == PresetFolderPlatform::EntryKind::file
+                 && hasPresetExtension (entry.name))
         {
             onPresetFile (folder + "/" + entry.name);
         }
@@ -333,7 +341,8 @@ bool PresetManager::hasPresetExtension (std::string fileName) const
 {
     // Byte for byte, case matters, and no dot is required before the extension.
     return fileName.size() >= extension.size()
-           && fileName.compare (fileName.size() - extension.size(), extension.size(), extension) == 0;
+           && fileName.compare (fileName.size() - extension.size(), extension.size(), extension)
+                  == 0;
 }
 
 std::string PresetManager::getPresetName (std::string path) const
@@ -366,9 +375,11 @@ bool PresetManager::savePreset (std::string path)
     // The file is written beside the target under a temporary name and moved over the target
     // only once it was written completely, so a failed save leaves the old preset intact.
     const auto separator = path.find_last_of ("\\/");
-    const auto folder = separator == std::string::npos ? std::string() : path.substr (0, separator + 1);
+    const auto folder =
+        separator == std::string::npos ? std::string() : path.substr (0, separator + 1);
     const auto temporaryPath =
-        folder + ".~preset" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()).toStdString();
+        folder + ".~preset"
+        + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()).toStdString();
 
     {
         std::ofstream out (PresetFolderPlatform::toNativePath (temporaryPath),
@@ -471,7 +482,8 @@ void PresetManager::readParameter (std::istream& in)
     readLine (in, maxNumberLineBytes, value);
 
     // IDs are ASCII; bytes that are no UTF-8 can name no parameter.
-    if (id.empty() || ! juce::CharPointer_UTF8::isValidString (id.data(), static_cast<int> (id.size())))
+    if (id.empty()
+        || ! juce::CharPointer_UTF8::isValidString (id.data(), static_cast<int> (id.size())))
         return;
 
     auto* parameter = parameters->treeState.getParameter (fromUtf8 (id));
@@ -506,7 +518,8 @@ void PresetManager::showNotAPresetMessage()
     if (messageBoxShower)
         messageBoxShower (title, text);
     else
-        juce::NativeMessageBox::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, title, text, nullptr, nullptr);
+        juce::NativeMessageBox::showMessageBoxAsync (
+            juce::MessageBoxIconType::NoIcon, title, text, nullptr, nullptr);
 }
 
 //==============================================================================
@@ -539,9 +552,10 @@ void PresetManager::step (bool forwards)
         if (found == end)
         {
             const auto name = getPresetName (currentPresetPath);
-            found = std::find_if (begin, end, [this, &name] (const std::string& entry) {
-                return getPresetName (entry) == name;
-            });
+            found = std::find_if (begin,
+                                  end,
+                                  [this, &name] (const std::string& entry)
+                                  { return getPresetName (entry) == name; });
         }
 
         if (found == end)
@@ -569,11 +583,12 @@ void PresetManager::loadPresetWithDialog (std::function<void()> onDone)
 
 void PresetManager::savePresetWithDialog (std::function<void()> onDone)
 {
-    launchDialog ("Save preset",
-                  juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                      | juce::FileBrowserComponent::warnAboutOverwriting,
-                  [this] (const juce::File& chosen) { afterSaveDialog (chosen); },
-                  std::move (onDone));
+    launchDialog (
+        "Save preset",
+        juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+            | juce::FileBrowserComponent::warnAboutOverwriting,
+        [this] (const juce::File& chosen) { afterSaveDialog (chosen); },
+        std::move (onDone));
 }
 
 bool PresetManager::isDialogOpen() const
@@ -595,8 +610,10 @@ void PresetManager::launchDialog (const juce::String& title,
     std::weak_ptr<bool> alive = aliveToken;
     auto pending = std::make_shared<bool> (true);
 
-    auto chosen = [this, alive, pending, afterDialog = std::move (afterDialog), onDone = std::move (onDone)] (
-                      const juce::File& file) {
+    auto chosen =
+        [this, alive, pending, afterDialog = std::move (afterDialog), onDone = std::move (onDone)] (
+            const juce::File& file)
+    {
         // Nothing when the manager is gone, and only the first answer of a dialog counts.
         if (alive.expired() || ! *pending)
             return;
@@ -623,7 +640,8 @@ void PresetManager::launchDialog (const juce::String& title,
                                                        true,     // the native dialog
                                                        false,    // file packages are not folders
                                                        nullptr); // no parent component
-    fileChooser->launchAsync (flags, [chosen] (const juce::FileChooser& chooser) { chosen (chooser.getResult()); });
+    fileChooser->launchAsync (
+        flags, [chosen] (const juce::FileChooser& chooser) { chosen (chooser.getResult()); });
 }
 
 void PresetManager::afterLoadDialog (const juce::File& chosen)

@@ -56,13 +56,15 @@ public:
 
     /** Gets the dialog's title, flags and initial folder, and must call `chosen` once, with
         the chosen file or with juce::File() for a cancelled dialog (possibly later). */
-    using DialogLauncher = std::function<void (const juce::String& title,
-                                               int flags,
-                                               const juce::File& initialFolder,
-                                               std::function<void (const juce::File& chosen)> chosen)>;
+    using DialogLauncher =
+        std::function<void (const juce::String& title,
+                            int flags,
+                            const juce::File& initialFolder,
+                            std::function<void (const juce::File& chosen)> chosen)>;
     void setDialogLauncherForTesting (DialogLauncher);
 
-    using MessageBoxShower = std::function<void (const juce::String& title, const juce::String& text)>;
+    using MessageBoxShower =
+        std::function<void (const juce::String& title, const juce::String& text)>;
     void setMessageBoxForTesting (MessageBoxShower);
 
 private:
@@ -70,7 +72,8 @@ private:
 
     //==============================================================================
     // Preset folder and preset list
-    static std::string buildPresetFolderPath (const std::string& productName, const std::string& makerFolder);
+    static std::string buildPresetFolderPath (const std::string& productName,
+                                              const std::string& makerFolder);
     void refreshPresetList();
     void countPresetFiles (std::string folder, int& count);
     void collectPresetFiles (std::string folder, std::string* paths, int& index);
@@ -93,7 +96,10 @@ private:
     void showNotAPresetMessage();
 
     using AfterDialog = std::function<void (const juce::File& chosen)>;
-    void launchDialog (const juce::String& title, int flags, AfterDialog afterDialog, std::function<void()> onDone);
+    void launchDialog (const juce::String& title,
+                       int flags,
+                       AfterDialog afterDialog,
+                       std::function<void()> onDone);
     void afterLoadDialog (const juce::File& chosen);
     void afterSaveDialog (const juce::File& chosen);
     juce::File getInitialDialogFolder() const;
@@ -104,7 +110,7 @@ private:
     std::string extension;
     std::string presetFolder;
     std::string currentPresetPath;
-    std::string currentPresetName { "Default" };
+    std::string currentPresetName{"Default"};
     int presetCount = 0;
     std::unique_ptr<std::string[]> presetPaths;
 

@@ -3,14 +3,14 @@
 
 #if ! defined(_WIN32)
 
-    #include "PresetFolderPlatform.h"
+#include "PresetFolderPlatform.h"
 
-    #include <juce_core/juce_core.h>
+#include <juce_core/juce_core.h>
 
-    #include <algorithm>
-    #include <sys/stat.h>
-    #include <system_error>
-    #include <vector>
+#include <algorithm>
+#include <sys/stat.h>
+#include <system_error>
+#include <vector>
 
 namespace PresetFolderPlatform
 {
@@ -76,7 +76,7 @@ DirectoryReader::DirectoryReader (const std::string& folderPath)
         if (error)
             break;
 
-        opened->entries.push_back ({ iterator->path().filename().string(), kindOf (*iterator) });
+        opened->entries.push_back ({iterator->path().filename().string(), kindOf (*iterator)});
     }
 
     if (error)

@@ -5,15 +5,17 @@
 
 #if defined(_WIN32)
 
-    #include "PresetFolderPlatform.h"
+#include "PresetFolderPlatform.h"
 
-    #ifndef NOMINMAX
-        #define NOMINMAX
-    #endif
-    #include <windows.h>
-    #include <shlobj.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 
-    #include <climits>
+// After windows.h, which it builds on.
+#include <shlobj.h>
+
+#include <climits>
 
 namespace PresetFolderPlatform
 {
@@ -21,7 +23,8 @@ namespace
 {
 // The all-users application-data folder ("ProgramData").
 constexpr int allUsersDataFolderId = 35;
-static_assert (allUsersDataFolderId == CSIDL_COMMON_APPDATA, "folder id 35 is CSIDL_COMMON_APPDATA");
+static_assert (allUsersDataFolderId == CSIDL_COMMON_APPDATA,
+               "folder id 35 is CSIDL_COMMON_APPDATA");
 
 bool toWide (const std::string& text, std::wstring& wide)
 {
@@ -34,13 +37,16 @@ bool toWide (const std::string& text, std::wstring& wide)
         return false;
 
     const auto length = static_cast<int> (text.size());
-    const auto needed = MultiByteToWideChar (CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
+    const auto needed =
+        MultiByteToWideChar (CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
 
     if (needed <= 0)
         return false;
 
     wide.resize (static_cast<std::size_t> (needed));
-    return MultiByteToWideChar (CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, &wide[0], needed) == needed;
+    return MultiByteToWideChar (
+               CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, &wide[0], needed)
+           == needed;
 }
 
 bool toUtf8 (const wchar_t* wide, std::string& text)
@@ -48,14 +54,17 @@ bool toUtf8 (const wchar_t* wide, std::string& text)
     text.clear();
 
     // WC_ERR_INVALID_CHARS: an unpaired surrogate fails instead of becoming U+FFFD.
-    const auto needed = WideCharToMultiByte (CP_UTF8, WC_ERR_INVALID_CHARS, wide, -1, nullptr, 0, nullptr, nullptr);
+    const auto needed =
+        WideCharToMultiByte (CP_UTF8, WC_ERR_INVALID_CHARS, wide, -1, nullptr, 0, nullptr, nullptr);
 
     if (needed <= 0)
         return false;
 
     text.resize (static_cast<std::size_t> (needed));
 
-    if (WideCharToMultiByte (CP_UTF8, WC_ERR_INVALID_CHARS, wide, -1, &text[0], needed, nullptr, nullptr) != needed)
+    if (WideCharToMultiByte (
+            CP_UTF8, WC_ERR_INVALID_CHARS, wide, -1, &text[0], needed, nullptr, nullptr)
+        != needed)
     {
         text.clear();
         return false;
@@ -97,7 +106,7 @@ std::string getAllUsersDataFolder()
 struct DirectoryReader::State
 {
     HANDLE search = INVALID_HANDLE_VALUE;
-    WIN32_FIND_DATAW found {};
+    WIN32_FIND_DATAW found{};
     bool hasFound = false;
 
     ~State()
@@ -135,7 +144,8 @@ DirectoryReader::DirectoryReader (const std::string& folderPath)
     pattern += L'*';
 
     auto opened = std::make_unique<State>();
-    opened->search = FindFirstFileExW (pattern.c_str(), FindExInfoStandard, &opened->found, FindExSearchNameMatch, nullptr, 0);
+    opened->search = FindFirstFileExW (
+        pattern.c_str(), FindExInfoStandard, &opened->found, FindExSearchNameMatch, nullptr, 0);
 
     if (opened->search == INVALID_HANDLE_VALUE)
         return;
@@ -168,7 +178,8 @@ bool DirectoryReader::readNext (DirectoryEntry& entry)
 
     // The long name, else the short 8.3 name; an entry with neither is skipped.
     if (! toUtf8 (found.cFileName, entry.name)
-        && (found.cAlternateFileName[0] == L'\0' || ! toUtf8 (found.cAlternateFileName, entry.name)))
+        && (found.cAlternateFileName[0] == L'\0'
+            || ! toUtf8 (found.cAlternateFileName, entry.name)))
     {
         entry.name.clear();
         entry.kind = EntryKind::other;
@@ -205,15 +216,15 @@ std::string getFolderIdentity (const std::string& folderPath)
     if (handle == INVALID_HANDLE_VALUE)
         return {};
 
-    BY_HANDLE_FILE_INFORMATION info {};
+    BY_HANDLE_FILE_INFORMATION info{};
     const auto ok = GetFileInformationByHandle (handle, &info) != 0;
     CloseHandle (handle);
 
     if (! ok || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
         return {};
 
-    return std::to_string (info.dwVolumeSerialNumber) + ":" + std::to_string (info.nFileIndexHigh) + ":"
-           + std::to_string (info.nFileIndexLow);
+    return std::to_string (info.dwVolumeSerialNumber) + ":" + std::to_string (info.nFileIndexHigh)
+           + ":" + std::to_string (info.nFileIndexLow);
 }
 
 bool isFolderOrInaccessible (const std::string& path)
@@ -239,10 +250,13 @@ bool replaceFile (const std::string& sourcePath, const std::string& targetPath)
 {
     std::wstring source, target;
 
-    if (! toWide (sourcePath, source) || ! toWide (targetPath, target) || source.empty() || target.empty())
+    if (! toWide (sourcePath, source) || ! toWide (targetPath, target) || source.empty()
+        || target.empty())
         return false;
 
-    return MoveFileExW (source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    return MoveFileExW (
+               source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+           != 0;
 }
 
 void removeFile (const std::string& path)

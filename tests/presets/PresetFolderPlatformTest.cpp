@@ -1,8 +1,8 @@
-#include "PresetTestSupport.h"
 #include "platform/PresetFolderPlatform.h"
+#include "PresetTestSupport.h"
 
 #if ! defined(_WIN32)
-    #include <sys/stat.h>
+#include <sys/stat.h>
 #endif
 
 using namespace PresetTestSupport;
@@ -27,7 +27,8 @@ using PresetFolderPlatformTest = PresetFixture;
 
 TEST_F (PresetFolderPlatformTest, AllUsersFolderIsTheSystemsCommonApplicationDataFolder)
 {
-    const auto expected = juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory);
+    const auto expected =
+        juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory);
     EXPECT_EQ (Platform::getAllUsersDataFolder(), pathOf (expected));
     EXPECT_FALSE (Platform::getAllUsersDataFolder().empty());
 }
@@ -36,8 +37,9 @@ TEST_F (PresetFolderPlatformTest, ReaderOpensOnlyFolders)
 {
     writeBytes (folder.getChildFile ("file.qnt2"), "x");
 
-    for (const auto& path : { std::string(), pathOf (folder.getChildFile ("missing")),
-                              pathOf (folder.getChildFile ("file.qnt2")) })
+    for (const auto& path : {std::string(),
+                             pathOf (folder.getChildFile ("missing")),
+                             pathOf (folder.getChildFile ("file.qnt2"))})
     {
         Platform::DirectoryReader reader (path);
         Platform::DirectoryEntry entry;
@@ -63,7 +65,7 @@ TEST_F (PresetFolderPlatformTest, EntryKindsAndFileTests)
         bool folderOrInaccessible;
     };
 
-    std::vector<Row> rows { { "file", Kind::file, true, false }, { "folder", Kind::folder, false, true } };
+    std::vector<Row> rows{{"file", Kind::file, true, false}, {"folder", Kind::folder, false, true}};
 
 #if ! defined(_WIN32)
     namespace fs = std::filesystem;
@@ -72,10 +74,10 @@ TEST_F (PresetFolderPlatformTest, EntryKindsAndFileTests)
     fs::create_directory_symlink ("folder", fsPathOf (folder.getChildFile ("linkToFolder")));
     fs::create_symlink ("nowhere", fsPathOf (folder.getChildFile ("dangling")));
 
-    rows.push_back ({ "fifo", Kind::other, false, false });
-    rows.push_back ({ "linkToFile", Kind::file, true, false });
-    rows.push_back ({ "linkToFolder", Kind::folder, false, true });
-    rows.push_back ({ "dangling", Kind::other, false, true });
+    rows.push_back ({"fifo", Kind::other, false, false});
+    rows.push_back ({"linkToFile", Kind::file, true, false});
+    rows.push_back ({"linkToFolder", Kind::folder, false, true});
+    rows.push_back ({"dangling", Kind::other, false, true});
 #endif
 
     auto entries = readAll (folder);

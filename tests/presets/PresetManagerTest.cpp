@@ -6,7 +6,7 @@
 #include <streambuf>
 
 #if ! defined(_WIN32)
-    #include <sys/stat.h>
+#include <sys/stat.h>
 #endif
 
 using namespace PresetTestSupport;
@@ -27,7 +27,10 @@ struct CommaDecimalPoint : std::numpunct<char>
 class ScopedGlobalLocale
 {
 public:
-    explicit ScopedGlobalLocale (const std::locale& locale) : previous (std::locale::global (locale)) {}
+    explicit ScopedGlobalLocale (const std::locale& locale)
+        : previous (std::locale::global (locale))
+    {
+    }
     ~ScopedGlobalLocale() { std::locale::global (previous); }
 
 private:
@@ -73,8 +76,10 @@ TEST_F (PresetFixture, DefaultFolderIsTheMakerAndProductFolderUnderTheAllUsersFo
 {
     const PresetManager manager (&processor.parameters, "Orvanta Dravel", "QNT", "qnt2");
 
-    const auto allUsers = juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory);
-    const auto expected = allUsers.getChildFile ("QNT").getChildFile ("presets").getChildFile ("Orvanta Dravel");
+    const auto allUsers =
+        juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory);
+    const auto expected =
+        allUsers.getChildFile ("QNT").getChildFile ("presets").getChildFile ("Orvanta Dravel");
 
     EXPECT_EQ (Access::folder (manager), pathOf (expected));
 #if ! defined(_WIN32)
@@ -104,18 +109,30 @@ TEST_F (PresetFixture, PresetNamesAndExtensionTest)
 {
     const auto manager = makeManager();
 
-    const std::vector<std::pair<std::string, std::string>> names {
-        { "F/Bass/Deep.qnt2", "Deep" }, { "F\\My.Lead.qnt2", "My.Lead" }, { "Deep.qnt2", "Deep" },
-        { "F/abqnt2", "a" },           { "A\\B/C.D.qnt2", "C.D" },       { "F/xqnt2", "" },
-        { "xqnt2", "" },               { "qnt2", "" },                    { "", "" },
+    const std::vector<std::pair<std::string, std::string>> names{
+        {"F/Bass/Deep.qnt2", "Deep"},
+        {"F\\My.Lead.qnt2", "My.Lead"},
+        {"Deep.qnt2", "Deep"},
+        {"F/abqnt2", "a"},
+        {"A\\B/C.D.qnt2", "C.D"},
+        {"F/xqnt2", ""},
+        {"xqnt2", ""},
+        {"qnt2", ""},
+        {"", ""},
     };
 
     for (const auto& [path, name] : names)
         EXPECT_EQ (Access::presetName (*manager, path), name) << path;
 
-    const std::vector<std::pair<std::string, bool>> extensions {
-        { "Deep.qnt2", true },      { "Deepqnt2", true }, { "qnt2", true },  { "Deep.QNT2", false },
-        { "Deep.qnt2.bak", false }, { "x.qnt", false },   { "a.q", false }, { "", false },
+    const std::vector<std::pair<std::string, bool>> extensions{
+        {"Deep.qnt2", true},
+        {"Deepqnt2", true},
+        {"qnt2", true},
+        {"Deep.QNT2", false},
+        {"Deep.qnt2.bak", false},
+        {"x.qnt", false},
+        {"a.q", false},
+        {"", false},
     };
 
     for (const auto& [name, isPreset] : extensions)
@@ -134,14 +151,20 @@ protected:
 
         // Each preset sets a Mix of its own, so a test sees which file was loaded.
         int mix = 11;
-        for (const auto* name : { "B.qnt2", "a.qnt2", "Sub/c.qnt2", "abqnt2", "Old.qnt2/inner.qnt2",
-                                  ".hidden.qnt2", "qnt2", "xqnt2" })
+        for (const auto* name : {"B.qnt2",
+                                 "a.qnt2",
+                                 "Sub/c.qnt2",
+                                 "abqnt2",
+                                 "Old.qnt2/inner.qnt2",
+                                 ".hidden.qnt2",
+                                 "qnt2",
+                                 "xqnt2"})
         {
             mixOf[name] = static_cast<float> (mix);
             writeBytes (folder.getChildFile (name), mixPreset (mix++));
         }
 
-        for (const auto* name : { "x.QNT2", "x.qnt2.txt", "x.qnt", "a.q" })
+        for (const auto* name : {"x.QNT2", "x.qnt2.txt", "x.qnt", "a.q"})
             writeBytes (folder.getChildFile (name), mixPreset (99));
 
 #if ! defined(_WIN32)
@@ -160,12 +183,24 @@ protected:
     {
 #if defined(_WIN32)
         // The file system's order: names compared without regard to case.
-        return { ".hidden.qnt2", "a.qnt2", "abqnt2", "B.qnt2", "Old.qnt2/inner.qnt2",
-                 "qnt2",         "Sub/c.qnt2", "xqnt2" };
+        return {".hidden.qnt2",
+                "a.qnt2",
+                "abqnt2",
+                "B.qnt2",
+                "Old.qnt2/inner.qnt2",
+                "qnt2",
+                "Sub/c.qnt2",
+                "xqnt2"};
 #else
         // Byte order of the names in each folder.
-        return { ".hidden.qnt2", "B.qnt2", "Old.qnt2/inner.qnt2", "Sub/c.qnt2", "a.qnt2",
-                 "abqnt2",       "qnt2",   "xqnt2" };
+        return {".hidden.qnt2",
+                "B.qnt2",
+                "Old.qnt2/inner.qnt2",
+                "Sub/c.qnt2",
+                "a.qnt2",
+                "abqnt2",
+                "qnt2",
+                "xqnt2"};
 #endif
     }
 
@@ -287,7 +322,7 @@ TEST_F (PresetFixture, OneEntryListReloadsThatEntryBothWays)
     writeBytes (folder.getChildFile ("Only.qnt2"), mixPreset (42));
     const auto manager = makeManager();
 
-    for (const bool forwards : { true, false, true })
+    for (const bool forwards : {true, false, true})
     {
         setValues (markers);
         forwards ? manager->loadNextPreset() : manager->loadPreviousPreset();
@@ -299,7 +334,8 @@ TEST_F (PresetFixture, OneEntryListReloadsThatEntryBothWays)
 TEST_F (PresetFixture, NonAsciiNamesAreListedLoadedAndSavedAsUtf8)
 {
     const auto sub = folder.getChildFile (juce::CharPointer_UTF8 ("Gr\xc3\xbcn"));
-    writeBytes (sub.getChildFile (juce::CharPointer_UTF8 ("S\xc3\xbc\xc3\x9f.qnt2")), mixPreset (33));
+    writeBytes (sub.getChildFile (juce::CharPointer_UTF8 ("S\xc3\xbc\xc3\x9f.qnt2")),
+                mixPreset (33));
     auto manager = makeManager();
 
     ASSERT_EQ (Access::list (*manager).size(), 1u);
@@ -326,7 +362,8 @@ TEST_P (PresetGoldenTest, DefaultPresetBytesAndRoundTripWhateverTheGlobalLocale)
 {
     std::unique_ptr<ScopedGlobalLocale> locale;
     if (GetParam())
-        locale = std::make_unique<ScopedGlobalLocale> (std::locale (std::locale::classic(), new CommaDecimalPoint));
+        locale = std::make_unique<ScopedGlobalLocale> (
+            std::locale (std::locale::classic(), new CommaDecimalPoint));
 
     auto manager = makeManager();
     const auto file = folder.getChildFile ("Golden.qnt2");
@@ -334,9 +371,8 @@ TEST_P (PresetGoldenTest, DefaultPresetBytesAndRoundTripWhateverTheGlobalLocale)
 
     EXPECT_EQ (readBytes (file), defaultPresetBytes);
     EXPECT_EQ (manager->getCurrentPresetName(), "Golden");
-    EXPECT_EQ (Access::list (*manager), std::vector<std::string> { pathOf (folder) + "/Golden.qnt2" });
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"),
-               1)
+    EXPECT_EQ (Access::list (*manager), std::vector<std::string>{pathOf (folder) + "/Golden.qnt2"});
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1)
         << "a temporary file was left behind";
 
     // Saved with other values and loaded again: the whole-number parameters exactly, the
@@ -352,9 +388,8 @@ TEST_P (PresetGoldenTest, DefaultPresetBytesAndRoundTripWhateverTheGlobalLocale)
 INSTANTIATE_TEST_SUITE_P (Locales,
                           PresetGoldenTest,
                           ::testing::Bool(),
-                          [] (const ::testing::TestParamInfo<bool>& info) {
-                              return info.param ? "CommaLocale" : "ClassicLocale";
-                          });
+                          [] (const ::testing::TestParamInfo<bool>& info)
+                          { return info.param ? "CommaLocale" : "ClassicLocale"; });
 
 TEST_F (PresetFixture, SavingOverAPresetReplacesItAndAddsNoExtension)
 {
@@ -412,7 +447,7 @@ struct ReadCase
 {
     const char* name;
     std::string bytes;
-    bool accepted;                        // false: the message box and nothing changed
+    bool accepted;                         // false: the message box and nothing changed
     std::map<std::string, float> expected; // values after the load; the rest keep the markers
 };
 
@@ -430,24 +465,35 @@ std::string entries (const std::vector<std::pair<std::string, std::string>>& lin
     return text;
 }
 
-std::map<std::string, float> withDefaultsFrom (std::size_t position, std::map<std::string, float> values = {})
+std::map<std::string, float> withDefaultsFrom (std::size_t position,
+                                               std::map<std::string, float> values = {})
 {
     for (auto i = position; i < parameterIds.size(); ++i)
         values[parameterIds[i]] = defaults.at (parameterIds[i]);
     return values;
 }
 
-const std::vector<std::pair<std::string, std::string>> nineEntries {
-    { "powerId", "1" },     { "mixId", "0.6" },     { "speedId", "0.61" },
-    { "depthId", "0.62" },  { "freqLoId", "0" },    { "freqHiId", "1" },
-    { "freqModeId", "0" },  { "driveId", "0.63" },  { "muteSourceId", "0" },
+const std::vector<std::pair<std::string, std::string>> nineEntries{
+    {"powerId", "1"},
+    {"mixId", "0.6"},
+    {"speedId", "0.61"},
+    {"depthId", "0.62"},
+    {"freqLoId", "0"},
+    {"freqHiId", "1"},
+    {"freqModeId", "0"},
+    {"driveId", "0.63"},
+    {"muteSourceId", "0"},
 };
 
-const std::map<std::string, float> nineValues { { "powerId", 1.0f },     { "mixId", 60.0f },
-                                                { "speedId", 61.0f },    { "depthId", 62.0f },
-                                                { "freqLoId", 20.0f },   { "freqHiId", 20000.0f },
-                                                { "freqModeId", 0.0f },  { "driveId", 63.0f },
-                                                { "muteSourceId", 0.0f } };
+const std::map<std::string, float> nineValues{{"powerId", 1.0f},
+                                              {"mixId", 60.0f},
+                                              {"speedId", 61.0f},
+                                              {"depthId", 62.0f},
+                                              {"freqLoId", 20.0f},
+                                              {"freqHiId", 20000.0f},
+                                              {"freqModeId", 0.0f},
+                                              {"driveId", 63.0f},
+                                              {"muteSourceId", 0.0f}};
 
 std::string replaceAll (std::string text, const std::string& from, const std::string& to)
 {
@@ -461,32 +507,85 @@ const std::string header = "Orvanta Dravel\r\n";
 std::vector<ReadCase> readCases()
 {
     return {
-        { "CrLf", defaultPresetBytes, true, defaults },
-        { "BareLf", replaceAll (defaultPresetBytes, "\r\n", "\n"), true, defaults },
-        { "NoFinalLineEnd", header + "9\r\n" + entries (nineEntries).substr (0, entries (nineEntries).size() - 2), true, nineValues },
-        { "FirstLineOtherCase", "orvanta dravel\r\n" + defaultPresetBytes.substr (16), false, {} },
-        { "FirstLineTrailingBlank", "Orvanta Dravel \r\n" + defaultPresetBytes.substr (16), false, {} },
-        { "FirstLineByteOrderMark", "\xEF\xBB\xBF" + defaultPresetBytes, false, {} },
-        { "FirstLineOfAnotherProduct", "Other Product\r\n" + defaultPresetBytes.substr (16), false, {} },
-        { "EmptyFile", "", false, {} },
-        { "FirstLineWithoutBreak", std::string (10'000'000, 'O'), false, {} },
-        { "FirstLineUpToNul", std::string ("Orvanta Dravel\0junk\r\n", 21) + "9\r\n" + entries (nineEntries), true, nineValues },
-        { "OnlyTheProductName", header, true, defaults },
-        { "CountZeroReadsNoEntry", header + "0\r\n" + entries (nineEntries), true, defaults },
-        { "CountNotANumber", header + "x\r\n" + entries (nineEntries), true, defaults },
-        { "CountNegative", header + "-5\r\n" + entries (nineEntries), true, defaults },
-        { "CountWithBlanksAndSign", header + "  +9 presets\r\n" + entries (nineEntries), true, nineValues },
-        { "CountTooLargeForInt", header + "99999999999\r\n" + entries (nineEntries) + entries ({ { "mixId", "0.9" } }), true, nineValues },
-        { "CountTwoResetsTheRest", header + "2\r\n" + entries ({ { "driveId", "0.9" }, { "mixId", "0.8" } }), true,
-          withDefaultsFrom (2, { { "mixId", 80.0f } }) },
-        { "CountNineWithFiveEntries", header + "9\r\n" + entries ({ { "powerId", "1" }, { "mixId", "0.6" }, { "speedId", "0.61" }, { "depthId", "0.62" }, { "freqLoId", "0" } }), true,
-          { { "powerId", 1.0f }, { "mixId", 60.0f }, { "speedId", 61.0f }, { "depthId", 62.0f }, { "freqLoId", 20.0f } } },
-        { "CountTwelveAppliesNineLaterDuplicateWins",
-          header + "12\r\n" + entries ({ { "mixId", "0.1" }, { "speedId", "0.61" }, { "mixId", "0.6" }, { "depthId", "0.62" }, { "driveId", "0.63" }, { "powerId", "1" }, { "freqModeId", "0" }, { "muteSourceId", "0" }, { "freqLoId", "0" }, { "freqHiId", "1" }, { "mixId", "0.9" }, { "driveId", "0.9" } }),
-          true,
-          { { "powerId", 1.0f }, { "mixId", 60.0f }, { "speedId", 61.0f }, { "depthId", 62.0f }, { "freqLoId", 20.0f }, { "freqModeId", 0.0f }, { "driveId", 63.0f }, { "muteSourceId", 0.0f } } },
-        { "UnknownAndEmptyIdsAreSkipped", header + "3\r\n" + entries ({ { "volumeId", "0.9" }, { "MixId", "0.9" }, { "", "0.9" } }), true, withDefaultsFrom (3) },
-        { "TenMegabyteLineWithoutBreak", header + "9\r\n" + std::string (10'000'000, '5'), true, {} },
+        {"CrLf", defaultPresetBytes, true, defaults},
+        {"BareLf", replaceAll (defaultPresetBytes, "\r\n", "\n"), true, defaults},
+        {"NoFinalLineEnd",
+         header + "9\r\n" + entries (nineEntries).substr (0, entries (nineEntries).size() - 2),
+         true,
+         nineValues},
+        {"FirstLineOtherCase", "orvanta dravel\r\n" + defaultPresetBytes.substr (16), false, {}},
+        {"FirstLineTrailingBlank",
+         "Orvanta Dravel \r\n" + defaultPresetBytes.substr (16),
+         false,
+         {}},
+        {"FirstLineByteOrderMark", "\xEF\xBB\xBF" + defaultPresetBytes, false, {}},
+        {"FirstLineOfAnotherProduct",
+         "Other Product\r\n" + defaultPresetBytes.substr (16),
+         false,
+         {}},
+        {"EmptyFile", "", false, {}},
+        {"FirstLineWithoutBreak", std::string (10'000'000, 'O'), false, {}},
+        {"FirstLineUpToNul",
+         std::string ("Orvanta Dravel\0junk\r\n", 21) + "9\r\n" + entries (nineEntries),
+         true,
+         nineValues},
+        {"OnlyTheProductName", header, true, defaults},
+        {"CountZeroReadsNoEntry", header + "0\r\n" + entries (nineEntries), true, defaults},
+        {"CountNotANumber", header + "x\r\n" + entries (nineEntries), true, defaults},
+        {"CountNegative", header + "-5\r\n" + entries (nineEntries), true, defaults},
+        {"CountWithBlanksAndSign",
+         header + "  +9 presets\r\n" + entries (nineEntries),
+         true,
+         nineValues},
+        {"CountTooLargeForInt",
+         header + "99999999999\r\n" + entries (nineEntries) + entries ({{"mixId", "0.9"}}),
+         true,
+         nineValues},
+        {"CountTwoResetsTheRest",
+         header + "2\r\n" + entries ({{"driveId", "0.9"}, {"mixId", "0.8"}}),
+         true,
+         withDefaultsFrom (2, {{"mixId", 80.0f}})},
+        {"CountNineWithFiveEntries",
+         header + "9\r\n"
+             + entries ({{"powerId", "1"},
+                         {"mixId", "0.6"},
+                         {"speedId", "0.61"},
+                         {"depthId", "0.62"},
+                         {"freqLoId", "0"}}),
+         true,
+         {{"powerId", 1.0f},
+          {"mixId", 60.0f},
+          {"speedId", 61.0f},
+          {"depthId", 62.0f},
+          {"freqLoId", 20.0f}}},
+        {"CountTwelveAppliesNineLaterDuplicateWins",
+         header + "12\r\n"
+             + entries ({{"mixId", "0.1"},
+                         {"speedId", "0.61"},
+                         {"mixId", "0.6"},
+                         {"depthId", "0.62"},
+                         {"driveId", "0.63"},
+                         {"powerId", "1"},
+                         {"freqModeId", "0"},
+                         {"muteSourceId", "0"},
+                         {"freqLoId", "0"},
+                         {"freqHiId", "1"},
+                         {"mixId", "0.9"},
+                         {"driveId", "0.9"}}),
+         true,
+         {{"powerId", 1.0f},
+          {"mixId", 60.0f},
+          {"speedId", 61.0f},
+          {"depthId", 62.0f},
+          {"freqLoId", 20.0f},
+          {"freqModeId", 0.0f},
+          {"driveId", 63.0f},
+          {"muteSourceId", 0.0f}}},
+        {"UnknownAndEmptyIdsAreSkipped",
+         header + "3\r\n" + entries ({{"volumeId", "0.9"}, {"MixId", "0.9"}, {"", "0.9"}}),
+         true,
+         withDefaultsFrom (3)},
+        {"TenMegabyteLineWithoutBreak", header + "9\r\n" + std::string (10'000'000, '5'), true, {}},
     };
 }
 
@@ -518,7 +617,7 @@ TEST_P (PresetReadTest, LoadsOrRejectsTheFile)
     }
     else
     {
-        EXPECT_EQ (messages, std::vector<juce::String> { notAPresetMessage });
+        EXPECT_EQ (messages, std::vector<juce::String>{notAPresetMessage});
         EXPECT_EQ (manager->getCurrentPresetName(), "Default");
     }
 }
@@ -526,7 +625,8 @@ TEST_P (PresetReadTest, LoadsOrRejectsTheFile)
 INSTANTIATE_TEST_SUITE_P (Files,
                           PresetReadTest,
                           ::testing::ValuesIn (readCases()),
-                          [] (const ::testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
+                          [] (const ::testing::TestParamInfo<ReadCase>& info)
+                          { return info.param.name; });
 
 TEST_F (PresetFixture, ValueLinesReadAsLocaleFreeNumbersClampedToTheRange)
 {
@@ -535,13 +635,27 @@ TEST_F (PresetFixture, ValueLinesReadAsLocaleFreeNumbersClampedToTheRange)
     HostNotifications host;
     processor.addListener (&host);
 
-    const std::vector<std::pair<std::string, float>> cases {
-        { "0.5", 50.0f },   { "5e-1", 50.0f },  { "  0.25", 25.0f }, { ".5", 50.0f },
-        { "+0.5", 50.0f },  { "0,5", 0.0f },    { "0.5x", 50.0f },   { "x0.5", 0.0f },
-        { "", 0.0f },       { "nan", 0.0f },    { "-nan", 0.0f },    { "inf", 0.0f },
-        { "-inf", 0.0f },   { "1e400", 100.0f }, { "-1e400", 0.0f }, { "1e-400", 0.0f },
-        { "7", 100.0f },    { "-0.5", 0.0f },   { "0.0000000000000000000000000000000000000000000001", 0.0f },
-        { std::string (100, '9'), 100.0f },
+    const std::vector<std::pair<std::string, float>> cases{
+        {"0.5", 50.0f},
+        {"5e-1", 50.0f},
+        {"  0.25", 25.0f},
+        {".5", 50.0f},
+        {"+0.5", 50.0f},
+        {"0,5", 0.0f},
+        {"0.5x", 50.0f},
+        {"x0.5", 0.0f},
+        {"", 0.0f},
+        {"nan", 0.0f},
+        {"-nan", 0.0f},
+        {"inf", 0.0f},
+        {"-inf", 0.0f},
+        {"1e400", 100.0f},
+        {"-1e400", 0.0f},
+        {"1e-400", 0.0f},
+        {"7", 100.0f},
+        {"-0.5", 0.0f},
+        {"0.0000000000000000000000000000000000000000000001", 0.0f},
+        {std::string (100, '9'), 100.0f},
     };
 
     for (const auto& [text, mix] : cases)
@@ -554,7 +668,8 @@ TEST_F (PresetFixture, ValueLinesReadAsLocaleFreeNumbersClampedToTheRange)
 
         EXPECT_EQ (value ("mixId"), mix) << '"' << text << '"';
         for (const auto told : host.values)
-            EXPECT_TRUE (told >= 0.0f && told <= 1.0f) << '"' << text << "\" told the host " << told;
+            EXPECT_TRUE (told >= 0.0f && told <= 1.0f)
+                << '"' << text << "\" told the host " << told;
     }
 
     processor.removeListener (&host);
@@ -568,7 +683,7 @@ TEST_F (PresetFixture, AFirstLineThatNeverEndsIsRejectedWithoutReadingIt)
 
     Access::read (*manager, in, "Endless.qnt2");
 
-    EXPECT_EQ (messages, std::vector<juce::String> { notAPresetMessage });
+    EXPECT_EQ (messages, std::vector<juce::String>{notAPresetMessage});
 }
 
 //==============================================================================
@@ -651,15 +766,19 @@ TEST_F (PresetFixture, ADialogAnsweredLaterThroughTheMessageLoopRunsItsWork)
     writeBytes (file, mixPreset (45));
     auto manager = makeManager();
     manager->setDialogLauncherForTesting (
-        [file] (const juce::String&, int, const juce::File&, std::function<void (const juce::File&)> chosen) {
-            juce::MessageManager::callAsync ([file, chosen] { chosen (file); });
-        });
+        [file] (const juce::String&,
+                int,
+                const juce::File&,
+                std::function<void (const juce::File&)> chosen)
+        { juce::MessageManager::callAsync ([file, chosen] { chosen (file); }); });
 
     bool done = false;
-    manager->loadPresetWithDialog ([&done] {
-        done = true;
-        juce::MessageManager::getInstance()->stopDispatchLoop();
-    });
+    manager->loadPresetWithDialog (
+        [&done]
+        {
+            done = true;
+            juce::MessageManager::getInstance()->stopDispatchLoop();
+        });
     EXPECT_TRUE (manager->isDialogOpen());
     EXPECT_FALSE (done);
 
@@ -682,7 +801,7 @@ TEST_F (PresetFixture, LoadDialogIgnoresFoldersAndMissingFilesAndRejectsForeignF
     auto manager = makeManager();
     setValues (markers);
 
-    for (const auto& ignored : { folder, folder.getChildFile ("missing.qnt2") })
+    for (const auto& ignored : {folder, folder.getChildFile ("missing.qnt2")})
     {
         loadWithDialog (*manager, ignored);
         EXPECT_EQ (Access::currentPath (*manager), "") << pathOf (ignored);
@@ -691,7 +810,7 @@ TEST_F (PresetFixture, LoadDialogIgnoresFoldersAndMissingFilesAndRejectsForeignF
     const auto foreign = folder.getChildFile ("Foreign.qnt2");
     writeBytes (foreign, "Other Product\r\n9\r\n");
     loadWithDialog (*manager, foreign);
-    EXPECT_EQ (messages, std::vector<juce::String> { notAPresetMessage });
+    EXPECT_EQ (messages, std::vector<juce::String>{notAPresetMessage});
     EXPECT_EQ (Access::currentPath (*manager), pathOf (foreign));
     EXPECT_EQ (manager->getCurrentPresetName(), "Default");
     expectValues (markers);

@@ -18,8 +18,8 @@
 #include <vector>
 
 #if defined(__linux__)
-    #include <sys/fsuid.h>
-    #include <unistd.h>
+#include <sys/fsuid.h>
+#include <unistd.h>
 #endif
 
 /** Reads what the manager keeps to itself; the tests look at the list and the current path. */
@@ -30,11 +30,14 @@ struct PresetManagerTestAccess
         if (manager.presetPaths == nullptr)
             return {};
 
-        return { manager.presetPaths.get(), manager.presetPaths.get() + manager.presetCount };
+        return {manager.presetPaths.get(), manager.presetPaths.get() + manager.presetCount};
     }
 
     static const std::string& folder (const PresetManager& manager) { return manager.presetFolder; }
-    static const std::string& currentPath (const PresetManager& manager) { return manager.currentPresetPath; }
+    static const std::string& currentPath (const PresetManager& manager)
+    {
+        return manager.currentPresetPath;
+    }
 
     static std::string presetName (const PresetManager& manager, const std::string& path)
     {
@@ -54,22 +57,36 @@ struct PresetManagerTestAccess
 
 namespace PresetTestSupport
 {
-inline const std::vector<std::string> parameterIds { "powerId",  "mixId",      "speedId",
-                                                     "depthId",  "freqLoId",   "freqHiId",
-                                                     "freqModeId", "driveId",  "muteSourceId" };
+inline const std::vector<std::string> parameterIds{"powerId",
+                                                   "mixId",
+                                                   "speedId",
+                                                   "depthId",
+                                                   "freqLoId",
+                                                   "freqHiId",
+                                                   "freqModeId",
+                                                   "driveId",
+                                                   "muteSourceId"};
 
-inline const std::map<std::string, float> defaults { { "powerId", 1.0f },    { "mixId", 75.0f },
-                                                     { "speedId", 50.0f },   { "depthId", 50.0f },
-                                                     { "freqLoId", 80.0f },  { "freqHiId", 5000.0f },
-                                                     { "freqModeId", 0.0f }, { "driveId", 25.0f },
-                                                     { "muteSourceId", 0.0f } };
+inline const std::map<std::string, float> defaults{{"powerId", 1.0f},
+                                                   {"mixId", 75.0f},
+                                                   {"speedId", 50.0f},
+                                                   {"depthId", 50.0f},
+                                                   {"freqLoId", 80.0f},
+                                                   {"freqHiId", 5000.0f},
+                                                   {"freqModeId", 0.0f},
+                                                   {"driveId", 25.0f},
+                                                   {"muteSourceId", 0.0f}};
 
 /** Values that differ from every default, so a test sees which parameters a load touched. */
-inline const std::map<std::string, float> markers { { "powerId", 0.0f },    { "mixId", 10.0f },
-                                                    { "speedId", 20.0f },   { "depthId", 30.0f },
-                                                    { "freqLoId", 200.0f }, { "freqHiId", 2000.0f },
-                                                    { "freqModeId", 1.0f }, { "driveId", 40.0f },
-                                                    { "muteSourceId", 1.0f } };
+inline const std::map<std::string, float> markers{{"powerId", 0.0f},
+                                                  {"mixId", 10.0f},
+                                                  {"speedId", 20.0f},
+                                                  {"depthId", 30.0f},
+                                                  {"freqLoId", 200.0f},
+                                                  {"freqHiId", 2000.0f},
+                                                  {"freqModeId", 1.0f},
+                                                  {"driveId", 40.0f},
+                                                  {"muteSourceId", 1.0f}};
 
 /** The file that every parameter at its default gives, byte for byte. */
 inline const std::string defaultPresetBytes = "Orvanta Dravel\r\n9\r\n"
@@ -108,15 +125,15 @@ inline void writeBytes (const juce::File& file, const std::string& bytes)
 inline std::string readBytes (const juce::File& file)
 {
     std::ifstream in (fsPathOf (file), std::ios::binary);
-    return { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+    return {std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>()};
 }
 
 /** A small preset: Power on, Mix at `mixPercent` (0 to 99), the rest reset to the defaults. */
 inline std::string mixPreset (int mixPercent)
 {
     const auto digits = std::to_string (mixPercent);
-    return "Orvanta Dravel\r\n2\r\npowerId\r\n1\r\nmixId\r\n0." + (mixPercent < 10 ? "0" + digits : digits)
-           + "\r\n";
+    return "Orvanta Dravel\r\n2\r\npowerId\r\n1\r\nmixId\r\n0."
+           + (mixPercent < 10 ? "0" + digits : digits) + "\r\n";
 }
 
 #if defined(__linux__)
@@ -193,15 +210,16 @@ protected:
     {
         auto manager = std::make_unique<PresetManager> (
             &processor.parameters, "Orvanta Dravel", "QNT", "qnt2", pathOf (presetFolder));
-        manager->setMessageBoxForTesting ([this] (const juce::String& title, const juce::String& text) {
-            messages.push_back (title + "|" + text);
-        });
-        manager->setDialogLauncherForTesting ([this] (const juce::String& title,
-                                                      int flags,
-                                                      const juce::File& initialFolder,
-                                                      std::function<void (const juce::File&)> chosen) {
-            dialogs.push_back ({ title, flags, initialFolder, std::move (chosen) });
-        });
+        manager->setMessageBoxForTesting (
+            [this] (const juce::String& title, const juce::String& text)
+            { messages.push_back (title + "|" + text); });
+        manager->setDialogLauncherForTesting (
+            [this] (const juce::String& title,
+                    int flags,
+                    const juce::File& initialFolder,
+                    std::function<void (const juce::File&)> chosen) {
+                dialogs.push_back ({title, flags, initialFolder, std::move (chosen)});
+            });
         return manager;
     }
 
