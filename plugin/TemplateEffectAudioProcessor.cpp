@@ -56,6 +56,22 @@ void sanitiseRestoredValues (juce::ValueTree& tree, ParameterManager& parameters
             child.setProperty (valueProperty, range.end, nullptr);
     }
 }
+/** True when the blob's text (the bytes that the framework's reader would decode: from byte 8,
+    as many as the length field says and the blob holds) is valid UTF-8, or when the blob is
+    one the framework's reader ignores anyway. */
+bool hasValidStateText (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8)
+        return true;
+
+    const auto* bytes = static_cast<const char*> (data);
+    const auto length = (int)juce::ByteOrder::littleEndianInt (bytes + 4);
+
+    if (length <= 0)
+        return true;
+
+    return juce::CharPointer_UTF8::isValidString (bytes + 8, juce::jmin (length, sizeInBytes - 8));
+}
 } // namespace
 
 //==============================================================================
@@ -218,6 +234,11 @@ void TemplateEffectAudioProcessor::getStateInformation (juce::MemoryBlock& destD
 
 void TemplateEffectAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // The framework's XML parser reads past the end of text that is not valid UTF-8; a blob
+    // from a host is untrusted, and one this plug-in wrote is always valid.
+    if (! hasValidStateText (data, sizeInBytes))
+        return;
+
     // Reads the blob in either form: as written above, or with an XML declaration.
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 

@@ -88,6 +88,14 @@ makeBlob (const juce::String& xml, juce::uint32 magic = 0x21324356, juce::int64 
     return out.getMemoryBlock();
 }
 
+/** A blob of the text with raw bytes (not valid UTF-8) written over it at an offset. */
+juce::MemoryBlock withInvalidUtf8 (const juce::String& xml, size_t offset, const char* bytes)
+{
+    auto blob = makeBlob (xml);
+    std::memcpy (static_cast<char*> (blob.getData()) + 8 + offset, bytes, std::strlen (bytes));
+    return blob;
+}
+
 juce::String param (const char* id, const char* value)
 {
     return juce::String ("<PARAM id=\"") + id + "\" value=\"" + value + "\"/>";
@@ -179,10 +187,22 @@ TEST (ProcessorState, ABlobWithAnXmlDeclarationIsRead)
 }
 
 //==============================================================================
+/** A blob's bytes kept outside the framework's types: the test cases outlive the framework's
+    leak check at exit. */
+struct Bytes
+{
+    Bytes (const juce::MemoryBlock& block)
+        : text (static_cast<const char*> (block.getData()), block.getSize())
+    {
+    }
+
+    std::string text;
+};
+
 struct RestoreCase
 {
     const char* name;
-    juce::MemoryBlock blob;
+    Bytes blob;
     Values expected; // after restoring onto the customised values
 };
 
@@ -195,7 +215,7 @@ TEST_P (ProcessorRestore, AppliesTheRulesOfTheBlob)
     const auto& c = GetParam();
     TemplateEffectAudioProcessor processor;
     setAll (processor, customised());
-    processor.setStateInformation (c.blob.getData(), (int)c.blob.getSize());
+    processor.setStateInformation (c.blob.text.data(), (int)c.blob.text.size());
     expectValues (processor, c.expected);
 }
 
@@ -227,6 +247,10 @@ std::vector<RestoreCase> restoreCases()
         {"LengthBeyondTheDataIsCut", makeBlob (good, 0x21324356, 100000), wanted},
         {"TruncatedXmlIgnored", prefix (40), customised()},
         {"NotXmlIgnored", makeBlob ("this is not XML"), customised()},
+        {"InvalidUtf8Ignored", withInvalidUtf8 (good, 40, "\xff\xff\xff\xff"), customised()},
+        {"TruncatedUtf8SequenceIgnored",
+         withInvalidUtf8 (good, good.getNumBytesAsUTF8() - 1, "\xf0"),
+         customised()},
         {"OnlyMixSetsTheRestToDefaults",
          makeBlob ("<Wyvern_1>" + param ("mixId", "12") + "</Wyvern_1>"),
          with (defaults(), {{"mixId", 12.0f}})},

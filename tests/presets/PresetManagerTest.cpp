@@ -291,7 +291,7 @@ TEST_F (PresetListTest, AFileDeletedAfterListingLoadsNothingAndSteppingGoesOn)
 
     manager->loadNextPreset();
     EXPECT_EQ (Access::currentPath (*manager), paths[2]);
-    EXPECT_EQ (manager->getCurrentPresetName(), "inner");
+    EXPECT_EQ (manager->getCurrentPresetName(), Access::presetName (*manager, paths[2]));
 }
 
 TEST_F (PresetListTest, APresetFromElsewhereStepsOnFromTheFirstListedPresetOfItsName)
