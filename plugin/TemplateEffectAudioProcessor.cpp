@@ -56,10 +56,12 @@ void sanitiseRestoredValues (juce::ValueTree& tree, ParameterManager& parameters
             child.setProperty (valueProperty, range.end, nullptr);
     }
 }
-/** True when the blob's text (the bytes that the framework's reader would decode: from byte 8,
-    as many as the length field says and the blob holds) is valid UTF-8, or when the blob is
-    one the framework's reader ignores anyway. */
-bool hasValidStateText (const void* data, int sizeInBytes)
+/** True when the framework's reader can be given the blob: its text (from byte 8, as many
+    bytes as the length field says and the blob holds) must be valid UTF-8 (the reader runs past
+    the end of other text) and hold no processing instruction ("<?") after the document's
+    start (the reader loops forever on one inside an element). A blob this plug-in wrote never
+    breaks either rule; blobs that the reader ignores anyway pass. */
+bool isReadableStateText (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 8)
         return true;
@@ -70,7 +72,33 @@ bool hasValidStateText (const void* data, int sizeInBytes)
     if (length <= 0)
         return true;
 
-    return juce::CharPointer_UTF8::isValidString (bytes + 8, juce::jmin (length, sizeInBytes - 8));
+    const auto* text = bytes + 8;
+    const auto numBytes = juce::jmin (length, sizeInBytes - 8);
+
+    if (! juce::CharPointer_UTF8::isValidString (text, numBytes))
+        return false;
+
+    // An XML declaration may open the document (the framework's own form of the blob).
+    int start = 0;
+
+    while (start < numBytes && juce::CharacterFunctions::isWhitespace (text[start]))
+        ++start;
+
+    if (start + 1 < numBytes && text[start] == '<' && text[start + 1] == '?')
+    {
+        start += 2;
+
+        while (start + 1 < numBytes && ! (text[start] == '?' && text[start + 1] == '>'))
+            ++start;
+
+        start += 2;
+    }
+
+    for (int i = start; i + 1 < numBytes && text[i] != 0; ++i)
+        if (text[i] == '<' && text[i + 1] == '?')
+            return false;
+
+    return true;
 }
 } // namespace
 
@@ -234,9 +262,9 @@ void TemplateEffectAudioProcessor::getStateInformation (juce::MemoryBlock& destD
 
 void TemplateEffectAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // The framework's XML parser reads past the end of text that is not valid UTF-8; a blob
-    // from a host is untrusted, and one this plug-in wrote is always valid.
-    if (! hasValidStateText (data, sizeInBytes))
+    // A blob from a host is untrusted: keep what the framework's XML reader mishandles away
+    // from it.
+    if (! isReadableStateText (data, sizeInBytes))
         return;
 
     // Reads the blob in either form: as written above, or with an XML declaration.

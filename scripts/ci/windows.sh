@@ -61,6 +61,9 @@ done
 export WINEPREFIX=$root/build-wine/prefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+# The wine server stays up between the runs of one step (test discovery has only 5 s per
+# program, too little for a cold start); stop_wine ends it between steps.
+export ORVANTA_WINESERVER_LINGER=120
 unset DISPLAY WAYLAND_DISPLAY
 wine_run() { bash scripts/windows/wine-run.sh "$@"; }
 stop_wine() { wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true; }
@@ -107,6 +110,7 @@ artifacts=$root/build-win64/artifacts
 mkdir -p "$artifacts"
 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash -c '
     status=0
+    bash scripts/windows/wine-run.sh cmd.exe /c exit || status=1
     ctest --test-dir build-win64 --output-on-failure --timeout 300 -R "^Window" || status=1
     bash scripts/windows/wine-run.sh "$1" window "$2" "$3" || status=1
     bash scripts/windows/wine-run.sh "$4" window "$5" "$6" || status=1

@@ -42,11 +42,19 @@ to_windows() {
     printf 'Z:%s' "${path//\//\\}"
 }
 
+# A path of this machine: absolute, and in an existing folder other than the root folder
+# (so that switches such as "/c" stay as they are).
+is_local_path() {
+    local parent
+    parent=$(dirname -- "$1")
+    [[ "$1" == /* && "$parent" != / && -d "$parent" ]]
+}
+
 args=()
 for arg in "$@"; do
-    if [[ "$arg" == /* && -e "$(dirname "$arg")" ]]; then
+    if is_local_path "$arg"; then
         args+=("$(to_windows "$arg")")
-    elif [[ "$arg" =~ ^(--?[A-Za-z0-9_-]+=)(/.*)$ && -e "$(dirname "${BASH_REMATCH[2]}")" ]]; then
+    elif [[ "$arg" =~ ^(--?[A-Za-z0-9_-]+=)(/.*)$ ]] && is_local_path "${BASH_REMATCH[2]}"; then
         args+=("${BASH_REMATCH[1]}$(to_windows "${BASH_REMATCH[2]}")")
     else
         args+=("$arg")

@@ -14,8 +14,10 @@ protected:
 
     EditorFixture()
     {
+        // A folder of its own per test: ctest runs the tests in parallel processes, which would
+        // all pick the same "nonexistent" name.
         presetFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                           .getNonexistentChildFile ("OrvantaEditorTest", "", false);
+                           .getChildFile ("OrvantaEditorTest-" + juce::Uuid().toString());
         presetFolder.createDirectory();
     }
 

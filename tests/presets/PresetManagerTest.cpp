@@ -6,6 +6,8 @@
 #include <streambuf>
 
 #if ! defined(_WIN32)
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #endif
 
@@ -424,7 +426,8 @@ TEST_F (PresetFixture, AFailedSaveKeepsTheOldFileTheNameAndTheList)
     EXPECT_EQ (manager->getCurrentPresetName(), "Listed");
 
 #if defined(__linux__)
-    // Over a file in a folder this user cannot write to.
+    // Over a file that could itself be rewritten, in a folder this user cannot write to.
+    std::filesystem::permissions (fsPathOf (old), std::filesystem::perms (0666));
     std::filesystem::permissions (fsPathOf (readOnly), std::filesystem::perms (0555));
     {
         ScopedUnprivilegedFileAccess unprivileged;
@@ -435,6 +438,25 @@ TEST_F (PresetFixture, AFailedSaveKeepsTheOldFileTheNameAndTheList)
     EXPECT_EQ (Access::currentPath (*manager), pathOf (old));
     EXPECT_EQ (manager->getCurrentPresetName(), "Listed");
     EXPECT_EQ (readOnly.getNumberOfChildFiles (juce::File::findFiles, "*"), 1);
+
+    // Over a file when the disk fills up during the write: no file may grow past 40 bytes.
+    const auto full = folder.getChildFile ("Full.qnt2");
+    writeBytes (full, mixPreset (22));
+    {
+        rlimit previous{};
+        ASSERT_EQ (getrlimit (RLIMIT_FSIZE, &previous), 0);
+        auto limited = previous;
+        limited.rlim_cur = 40;
+        const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN); // the write fails instead
+        ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &limited), 0);
+        saveWithDialog (*manager, full);
+        setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+    EXPECT_EQ (readBytes (full), mixPreset (22));
+    EXPECT_EQ (manager->getCurrentPresetName(), "Listed");
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, "*"), 2)
+        << "a temporary file was left behind";
 #endif
 
     EXPECT_EQ (Access::list (*manager), listBefore);
