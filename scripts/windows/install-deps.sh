@@ -43,7 +43,7 @@ packages=(
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
     binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
     libz-mingw-w64-dev
-    dpkg-dev cmake ninja-build perl
+    dpkg-dev cmake ninja-build perl python3
 )
 if [[ $with_wine == 1 ]]; then
     packages+=(wine wine64 wine32:i386 libgl1:i386 libgl1-mesa-dri:i386 xvfb xauth)
