@@ -34,10 +34,9 @@ function(orvanta_add_windows_format_files plugin_target)
         endif()
     endforeach()
 
+    # CMake hands a module definition file among a DLL's sources to the linker.
     if(TARGET ${plugin_target}_VST)
-        set(def_file "${ORVANTA_WINDOWS_FORMATS_DIR}/vst2-exports.def")
-        target_link_options(${plugin_target}_VST PRIVATE "${def_file}")
-        set_property(TARGET ${plugin_target}_VST APPEND PROPERTY LINK_DEPENDS "${def_file}")
+        target_sources(${plugin_target}_VST PRIVATE "${ORVANTA_WINDOWS_FORMATS_DIR}/vst2-exports.def")
     endif()
 endfunction()
 

@@ -49,9 +49,9 @@ reference64=build-win64/tools/OrvantaReference.exe
 reference32=build-win32/tools/OrvantaReference.exe
 
 step "deliverable files"
-python3 scripts/windows/check-dll.py --objdump x86_64-w64-mingw32-objdump --machine x86_64 \
+python3 -u scripts/windows/check-dll.py --objdump x86_64-w64-mingw32-objdump --machine x86_64 \
     --exports GetPluginFactory,InitDll,ExitDll "$vst3_dll" || fail "VST3 file checks"
-python3 scripts/windows/check-dll.py --objdump i686-w64-mingw32-objdump --machine i686 \
+python3 -u scripts/windows/check-dll.py --objdump i686-w64-mingw32-objdump --machine i686 \
     --exports VSTPluginMain,main "$vst2_dll" || fail "VST2 file checks"
 for program in "$host64" "$reference64" "$host32" "$reference32"; do
     [[ -f "$program" ]] || fail "missing $program"
@@ -97,7 +97,7 @@ for channels in 1 2; do
         || fail "i686 Windows render ($channels ch)"
     for build in win64 win32; do
         echo "$build, $channels channel(s):"
-        python3 scripts/windows/compare-raw.py "$renders/linux-$channels.raw" "$renders/$build-$channels.raw" \
+        python3 -u scripts/windows/compare-raw.py "$renders/linux-$channels.raw" "$renders/$build-$channels.raw" \
             || fail "$build render against Linux ($channels ch)"
     done
 done

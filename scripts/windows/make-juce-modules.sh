@@ -9,12 +9,6 @@
 #    drops that condition. 64-bit builds never took the path.
 #  - juce_VST3Common.h copies a channel mapping (holding a std::vector) per bus
 #    and per block on the audio thread; the copy binds a reference instead.
-#  - juce_win32_Windowing.cpp enumerates DXGI adapters and outputs until
-#    DXGI_ERROR_NOT_FOUND; any other failure (DXGI_ERROR_UNSUPPORTED on a machine
-#    without display outputs, as under Wine on a virtual X server) leaves a null
-#    pointer that is then used, and the editor's first window crashes. The copy
-#    stops at any failure (and at a factory that could not be made), so such a
-#    machine simply has no vertical-blank thread.
 # The copy is remade only when the source or this script is newer than it.
 set -euo pipefail
 
@@ -28,7 +22,9 @@ fi
 
 rm -rf "$dest.tmp"
 mkdir -p "$dest.tmp"
-cp -a "$src/." "$dest.tmp/"
+# Fresh time stamps: a remade copy must rebuild everything compiled from the old one, also
+# files whose change was taken out again.
+cp -R "$src/." "$dest.tmp/"
 
 # replace FILE OLD NEW: replaces the one line OLD (fixed string) by NEW.
 replace() {
@@ -49,14 +45,6 @@ replace juce_core/native/juce_win32_ComSmartPtr.h \
 replace juce_audio_processors/format_types/juce_VST3Common.h \
     'const auto mapping = map[busIndex];' \
     'const auto& mapping = map[busIndex];'
-
-replace juce_gui_basics/native/juce_win32_Windowing.cpp \
-    'while (adapter->EnumOutputs (i, output.resetAndGetPointerAddress()) != DXGI_ERROR_NOT_FOUND)' \
-    'while (SUCCEEDED (adapter->EnumOutputs (i, output.resetAndGetPointerAddress())))'
-
-replace juce_gui_basics/native/juce_win32_Windowing.cpp \
-    'while (factory->EnumAdapters (i, adapter.resetAndGetPointerAddress()) != DXGI_ERROR_NOT_FOUND)' \
-    'while (factory != nullptr && SUCCEEDED (factory->EnumAdapters (i, adapter.resetAndGetPointerAddress())))'
 
 rm -rf "$dest"
 mv "$dest.tmp" "$dest"

@@ -7,7 +7,7 @@
 #   and makes it (wineboot) when it does not exist yet.
 # - Arguments that are absolute paths of this machine (also in --name=/path form) become
 #   Windows paths on drive Z:, which Wine maps to the root folder: Windows programs do not
-#   take "/work/..." for an absolute path.
+#   take "/tmp/file" for an absolute path.
 # - Wine's own messages are off, a crashing program exits instead of waiting in the debugger,
 #   and no Mono or Gecko installer is offered.
 # - Carriage returns are dropped from the program's standard output (Windows text mode
@@ -22,11 +22,16 @@ export WINEPREFIX=${WINEPREFIX:-$root/build-wine/prefix}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe=d}
 
-if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
-    mkdir -p "$WINEPREFIX"
-    wineboot --init </dev/null >/dev/null 2>&1
-    wineserver -w
-fi
+# Parallel test runs may all find the prefix missing: one of them makes it.
+mkdir -p "$(dirname "$WINEPREFIX")"
+(
+    flock 9
+    if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
+        mkdir -p "$WINEPREFIX"
+        wineboot --init </dev/null >/dev/null 2>&1
+        wineserver -w
+    fi
+) 9>"$WINEPREFIX.lock"
 
 # The wine server and Wine's own services (explorer, winedevice, ...) are started here,
 # detached from our output: started by the program they would inherit its standard output
