@@ -6,6 +6,9 @@ cd "$(dirname "$0")/../.."
 
 bash scripts/ci/deps-linux.sh
 
+# The sources follow .clang-format; a file that does not fails the stage.
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+
 build=build/linux
 jobs=$(nproc)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release

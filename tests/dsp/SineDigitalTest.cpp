@@ -20,7 +20,8 @@ TEST (SineDigital, QuarterStepsReadThePhaseBeforeTheAdvanceAndWrapOnce)
     // The arguments pass through volatile so that the expected values come from the same
     // run-time sin as the oscillator's, not from the compiler's constant folding (correctly
     // rounded, which a C library's sin need not be in the last bit).
-    volatile double arguments[] = {0.0, 0.25 * twoPi, 0.5 * twoPi, 0.75 * twoPi, twoPi, 0.25 * twoPi};
+    volatile double arguments[] = {
+        0.0, 0.25 * twoPi, 0.5 * twoPi, 0.75 * twoPi, twoPi, 0.25 * twoPi};
     double expected[6];
     for (int i = 0; i < 6; ++i)
         expected[i] = std::sin (arguments[i]);

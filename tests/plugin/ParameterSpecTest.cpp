@@ -124,16 +124,31 @@ TEST (FrequencyText, WholeHertzBelowOneKilohertzThenKilohertz)
 TEST (FrequencyText, ParsesKilohertzHertzAndLimits)
 {
     const ParseCase cases[] = {
-        {"5k", 5000.0f},     {"1.5kHz", 1500.0f}, {"5K", 20.0f},   // capital K alone: read as 5,
-                                                                   // raised to 20
-        {"80", 80.0f},       {"80.5", 80.0f},     {"81.5", 82.0f}, // halves to the even neighbour
-        {"30000", 20000.0f}, {"25k", 20000.0f},   {"", 20.0f},       {"abc", 20.0f},
-        {"0.01k", 20.0f},    {"  440", 440.0f},   {"2K5k", 2000.0f}, // cut before the first k of
-                                                                     // either case
-        {"-5k", 20.0f},      {"-300", 20.0f},     {"nan", 20.0f},    {"NaNk", 20.0f},
-        {"inf", 20.0f},                                             // no number
-        {"-inf", 20.0f},     {"infk", 20.0f},     {"1e400", 20.0f}, // overflow is no number
-        {"1e39", 20000.0f},  {"1e38k", 20000.0f},                   // huge but finite: limited
+        {"5k", 5000.0f},
+        {"1.5kHz", 1500.0f},
+        {"5K", 20.0f}, // capital K alone: read as 5,
+                       // raised to 20
+        {"80", 80.0f},
+        {"80.5", 80.0f},
+        {"81.5", 82.0f}, // halves to the even neighbour
+        {"30000", 20000.0f},
+        {"25k", 20000.0f},
+        {"", 20.0f},
+        {"abc", 20.0f},
+        {"0.01k", 20.0f},
+        {"  440", 440.0f},
+        {"2K5k", 2000.0f}, // cut before the first k of
+                           // either case
+        {"-5k", 20.0f},
+        {"-300", 20.0f},
+        {"nan", 20.0f},
+        {"NaNk", 20.0f},
+        {"inf", 20.0f}, // no number
+        {"-inf", 20.0f},
+        {"infk", 20.0f},
+        {"1e400", 20.0f}, // overflow is no number
+        {"1e39", 20000.0f},
+        {"1e38k", 20000.0f}, // huge but finite: limited
     };
 
     for (const auto& c : cases)

@@ -5,7 +5,7 @@
 
 // FST marks the opcodes it has not identified as deprecated; JUCE refers to many of them.
 #ifndef FST_DONT_DEPRECATE_UNKNOWN
- #define FST_DONT_DEPRECATE_UNKNOWN 1
+#define FST_DONT_DEPRECATE_UNKNOWN 1
 #endif
 
 // FST declares the speaker arrangement with a flexible array of speakers, but JUCE sizes the
@@ -22,7 +22,7 @@
 // fst.h comes from FST's own folder (pluginterfaces/fst of Debian's fst-dev), which the build
 // puts on the include path by itself.
 #ifndef FST2VST
- #define FST2VST 1
+#define FST2VST 1
 #endif
 #include "fst.h"
 
@@ -50,5 +50,6 @@ struct VstPinProperties
     char future[48];
 };
 
-static_assert (sizeof (VstPinProperties) == 128, "VstPinProperties has the original interface's size");
+static_assert (sizeof (VstPinProperties) == 128,
+               "VstPinProperties has the original interface's size");
 #endif

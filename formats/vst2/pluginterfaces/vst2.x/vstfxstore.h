@@ -9,30 +9,30 @@
 
 struct fxBank
 {
-    int chunkMagic;     // 'CcnK'
-    int byteSize;       // bytes after this field
-    int fxMagic;        // 'FBCh': a bank stored as one opaque chunk
+    int chunkMagic; // 'CcnK'
+    int byteSize;   // bytes after this field
+    int fxMagic;    // 'FBCh': a bank stored as one opaque chunk
     int version;
-    int fxID;           // the plug-in's unique ID
-    int fxVersion;      // the plug-in's version
+    int fxID;      // the plug-in's unique ID
+    int fxVersion; // the plug-in's version
     int numPrograms;
     int currentProgram;
-    char future[124];   // reserved, zero
+    char future[124]; // reserved, zero
 
     union
     {
         struct
         {
-            int size;   // chunk size in bytes
+            int size; // chunk size in bytes
             char chunk[8];
         } data;
     } content;
 };
 
 static_assert (sizeof (int) == 4, "the bank record uses 32-bit fields");
-static_assert (__builtin_offsetof (fxBank, fxID) == 16, "fxBank layout");
-static_assert (__builtin_offsetof (fxBank, future) == 32, "fxBank layout");
-static_assert (__builtin_offsetof (fxBank, content) == 156, "fxBank layout");
-static_assert (__builtin_offsetof (fxBank, content.data.chunk) == 160, "fxBank layout");
+static_assert (__builtin_offsetof(fxBank, fxID) == 16, "fxBank layout");
+static_assert (__builtin_offsetof(fxBank, future) == 32, "fxBank layout");
+static_assert (__builtin_offsetof(fxBank, content) == 156, "fxBank layout");
+static_assert (__builtin_offsetof(fxBank, content.data.chunk) == 160, "fxBank layout");
 
 #endif
