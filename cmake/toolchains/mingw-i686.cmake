@@ -1,22 +1,4 @@
-# Cross-compiles for i686 Windows with Debian's mingw-w64 (posix thread model,
-# which JUCE needs for std::thread and std::mutex).
-set(CMAKE_SYSTEM_NAME Windows)
+# Cross-compiles for i686 Windows with Debian's mingw-w64.
 set(CMAKE_SYSTEM_PROCESSOR i686)
-
 set(ORVANTA_MINGW_TRIPLET i686-w64-mingw32)
-
-set(CMAKE_C_COMPILER ${ORVANTA_MINGW_TRIPLET}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${ORVANTA_MINGW_TRIPLET}-g++-posix)
-set(CMAKE_RC_COMPILER ${ORVANTA_MINGW_TRIPLET}-windres)
-
-# Headers and libraries come from the target's sysroot (the cross-built libpng and libjpeg
-# are named by path, see cmake/ProjectJuce.cmake); programs such as juceaide come from the
-# build machine.
-set(CMAKE_FIND_ROOT_PATH /usr/${ORVANTA_MINGW_TRIPLET})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
-
-# Tests and other build-time runs of the Windows programs go through Wine.
-set(CMAKE_CROSSCOMPILING_EMULATOR "bash;${CMAKE_CURRENT_LIST_DIR}/../../scripts/windows/wine-run.sh")
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)
