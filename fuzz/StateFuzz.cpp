@@ -2,8 +2,11 @@
 // holds a finite value inside its range, the restored values reach the effect without making
 // its output non-finite, and the state saved then reads back and restores.
 //
-// With ORVANTA_FUZZ_SEED_DIR set, the first run writes a valid state blob there as a seed.
+// With ORVANTA_FUZZ_SEED_DIR set, the first run writes seeds there: a valid state blob and the
+// hostile shapes (deep nesting, entities, many references, attributes and elements, invalid
+// UTF-8, values that would not save readably), each small and near the reader's limits.
 
+#include "HostileStates.h"
 #include "TemplateEffectAudioProcessor.h"
 
 #include <cmath>
@@ -75,6 +78,12 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
         const juce::File dir (juce::String::fromUTF8 (folder));
         dir.createDirectory();
         dir.getChildFile ("default-state.bin").replaceWithData (blob.getData(), blob.getSize());
+
+        for (const auto size : {512, 8192, 65536})
+            for (const auto& shape : HostileStates::shapes ((std::size_t)size))
+                dir.getChildFile ("hostile-" + juce::String (shape.name) + "-" + juce::String (size)
+                                  + ".bin")
+                    .replaceWithData (shape.blob.data(), shape.blob.size());
     }
 
     return 0;
@@ -82,7 +91,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    if (size > 1 << 16)
+    if (size > 1 << 20)
         return 0;
 
     auto& h = harness();

@@ -1,5 +1,6 @@
 #include "TemplateEffectAudioProcessor.h"
 
+#include "StateText.h"
 #include "TemplateEffectAudioProcessorEditor.h"
 
 #include <cmath>
@@ -7,8 +8,6 @@
 
 namespace
 {
-constexpr juce::uint32 stateMagic = 0x21324356; // "VC2!" in little-endian byte order
-
 void fillLinearSpec (ParameterSpec& spec,
                      const char* id,
                      const char* name,
@@ -23,19 +22,19 @@ void fillLinearSpec (ParameterSpec& spec,
     spec.defaultValue = defaultValue;
 }
 
-/** Prepares a restored tree for the framework: a "value" that is not a finite number is
-    removed (the parameter takes its default), and one outside the parameter's range is set to
-    the nearest end (the framework's range conversion expects values inside it). Children of
-    unknown parameters stay as they are. */
+/** Prepares a restored tree for the framework, which takes a parameter's value from every child
+    of the root (of whatever type) whose "id" is the parameter's: such a "value" that is not a
+    finite number is removed (the parameter takes its default), and one outside the parameter's
+    range is set to the nearest end (the framework's range conversion expects values inside
+    it). Other children stay as they are. */
 void sanitiseRestoredValues (juce::ValueTree& tree, ParameterManager& parameters)
 {
-    static const juce::Identifier paramType ("PARAM");
     static const juce::Identifier idProperty ("id");
     static const juce::Identifier valueProperty ("value");
 
     for (auto child : tree)
     {
-        if (! child.hasType (paramType) || ! child.hasProperty (valueProperty))
+        if (! child.hasProperty (valueProperty))
             continue;
 
         const auto id = child.getProperty (idProperty).toString();
@@ -55,50 +54,6 @@ void sanitiseRestoredValues (juce::ValueTree& tree, ParameterManager& parameters
         else if (value > static_cast<double> (range.end))
             child.setProperty (valueProperty, range.end, nullptr);
     }
-}
-/** True when the framework's reader can be given the blob: its text (from byte 8, as many
-    bytes as the length field says and the blob holds) must be valid UTF-8 (the reader runs past
-    the end of other text) and hold no processing instruction ("<?") after the document's
-    start (the reader loops forever on one inside an element). A blob this plug-in wrote never
-    breaks either rule; blobs that the reader ignores anyway pass. */
-bool isReadableStateText (const void* data, int sizeInBytes)
-{
-    if (data == nullptr || sizeInBytes <= 8)
-        return true;
-
-    const auto* bytes = static_cast<const char*> (data);
-    const auto length = (int)juce::ByteOrder::littleEndianInt (bytes + 4);
-
-    if (length <= 0)
-        return true;
-
-    const auto* text = bytes + 8;
-    const auto numBytes = juce::jmin (length, sizeInBytes - 8);
-
-    if (! juce::CharPointer_UTF8::isValidString (text, numBytes))
-        return false;
-
-    // An XML declaration may open the document (the framework's own form of the blob).
-    int start = 0;
-
-    while (start < numBytes && juce::CharacterFunctions::isWhitespace (text[start]))
-        ++start;
-
-    if (start + 1 < numBytes && text[start] == '<' && text[start + 1] == '?')
-    {
-        start += 2;
-
-        while (start + 1 < numBytes && ! (text[start] == '?' && text[start + 1] == '>'))
-            ++start;
-
-        start += 2;
-    }
-
-    for (int i = start; i + 1 < numBytes && text[i] != 0; ++i)
-        if (text[i] == '<' && text[i + 1] == '?')
-            return false;
-
-    return true;
 }
 } // namespace
 
@@ -237,12 +192,11 @@ void TemplateEffectAudioProcessor::getStateInformation (juce::MemoryBlock& destD
 {
     // copyState first writes the parameters' current values into the tree; the live tree
     // is only refreshed by a message-thread timer.
-    const auto xml = parameters.treeState.copyState().createXml();
+    const auto text = StateText::toXmlText (parameters.treeState.copyState());
 
-    if (xml == nullptr)
+    if (text.isEmpty())
         return;
 
-    const auto text = xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
     const auto numBytes = text.getNumBytesAsUTF8();
 
     destData.setSize (8 + numBytes + 1, true);
@@ -254,7 +208,7 @@ void TemplateEffectAudioProcessor::getStateInformation (juce::MemoryBlock& destD
             dest[i] = static_cast<char> ((value >> (8 * i)) & 0xffu);
     };
 
-    writeLittleEndian (bytes, stateMagic);
+    writeLittleEndian (bytes, StateText::blobMagic);
     writeLittleEndian (bytes + 4, static_cast<juce::uint32> (numBytes));
     std::memcpy (bytes + 8, text.toRawUTF8(), numBytes);
     bytes[8 + numBytes] = 0;
@@ -262,13 +216,9 @@ void TemplateEffectAudioProcessor::getStateInformation (juce::MemoryBlock& destD
 
 void TemplateEffectAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // A blob from a host is untrusted: keep what the framework's XML reader mishandles away
-    // from it.
-    if (! isReadableStateText (data, sizeInBytes))
-        return;
-
-    // Reads the blob in either form: as written above, or with an XML declaration.
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    // A blob from a host is untrusted: it is read within fixed bounds (either form, as written
+    // above or with an XML declaration), and any blob that is refused leaves the state as it was.
+    const auto xml = StateText::parseBlob (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType))
         return;
@@ -279,6 +229,11 @@ void TemplateEffectAudioProcessor::setStateInformation (const void* data, int si
         return;
 
     sanitiseRestoredValues (tree, parameters);
+
+    // The tree is kept and saved again: take it only when that save would be read back.
+    if (! StateText::readsBack (tree))
+        return;
+
     parameters.treeState.replaceState (tree);
 }
 

@@ -35,13 +35,13 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
 status=0
 for entry in "${entries[@]}"; do
-    IFS=$'\t' read -r executable dictionary < "$entry"
+    IFS=$'\t' read -r executable max_len dictionary < "$entry"
     name=$(basename "$executable")
     corpus="$build/corpus/$name"
     artifacts="$build/artifacts/$name/"
     mkdir -p "$corpus" "$artifacts"
 
-    args=(-max_total_time="$per_target" -max_len=4096 -timeout=10 -rss_limit_mb=4096
+    args=(-max_total_time="$per_target" -max_len="${max_len:-4096}" -timeout=10 -rss_limit_mb=4096
           -print_final_stats=1 -artifact_prefix="$artifacts")
     if [ -n "$dictionary" ]; then
         args+=(-dict="$dictionary")

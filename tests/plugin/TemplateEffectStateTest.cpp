@@ -1,8 +1,15 @@
+#include "HostileStates.h"
+#include "StateText.h"
 #include "TemplateEffectAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <locale>
+#include <stdexcept>
 #include <map>
 #include <string>
 
@@ -206,6 +213,11 @@ struct RestoreCase
     Values expected; // after restoring onto the customised values
 };
 
+void PrintTo (const RestoreCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class ProcessorRestore : public ::testing::TestWithParam<RestoreCase>
 {
 };
@@ -280,6 +292,15 @@ std::vector<RestoreCase> restoreCases()
          makeBlob ("<Wyvern_1>" + param ("freqHiId", "abc") + param ("mixId", "abc")
                    + "</Wyvern_1>"),
          with (defaults(), {{"freqHiId", 20.0f}, {"mixId", 0.0f}})},
+        {"NonFiniteValuesInChildrenOfAnyTypeGiveTheDefault",
+         makeBlob ("<Wyvern_1><EXTRA id=\"mixId\" value=\"nan\"/><X id=\"driveId\" value=\"-inf\"/>"
+                   "<PARAM id=\"speedId\" value=\"30\"/><Y id=\"speedId\" value=\"inf\"/>"
+                   "<Z id=\"depthId\" value=\"12\"/></Wyvern_1>"),
+         with (defaults(), {{"depthId", 12.0f}})},
+        {"OutOfRangeValuesInChildrenOfAnyTypeEndAtTheNearestEnd",
+         makeBlob ("<Wyvern_1><EXTRA id=\"mixId\" value=\"1e300\"/>"
+                   "<B id=\"freqLoId\" value=\"-5\"/></Wyvern_1>"),
+         with (defaults(), {{"mixId", 100.0f}, {"freqLoId", 20.0f}})},
         {"IDsAreCaseSensitive",
          makeBlob ("<Wyvern_1>" + param ("MIXID", "12") + "</Wyvern_1>"),
          defaults()},
@@ -352,4 +373,190 @@ TEST (ProcessorState, RestoredValuesReachTheEffectAtTheNextBlock)
                     << block << ' ' << ch << ' ' << i;
     }
 }
+
+TEST (ProcessorState, NonFiniteValuesInAnyChildNeverReachTheOutput)
+{
+    TemplateEffectAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    const auto blob = makeBlob ("<Wyvern_1><EXTRA id=\"mixId\" value=\"nan\"/>"
+                                "<X id=\"driveId\" value=\"-inf\"/></Wyvern_1>");
+    processor.setStateInformation (blob.getData(), (int)blob.getSize());
+
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 4; ++block)
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 256; ++i)
+                buffer.setSample (ch, i, (float)std::sin ((block * 256 + i) * 0.05));
+
+        processor.processBlock (buffer, midi);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 256; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i))) << block << ' ' << i;
+    }
+}
+
+//==============================================================================
+struct HostileCase
+{
+    const char* name;
+    Bytes blob;
+};
+
+void PrintTo (const HostileCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class HostileState : public ::testing::TestWithParam<HostileCase>
+{
+};
+
+TEST_P (HostileState, IsRefusedAndLeavesTheProcessorAsItWas)
+{
+    TemplateEffectAudioProcessor processor;
+    setAll (processor, customised());
+    const auto before = save (processor);
+
+    const auto& blob = GetParam().blob.text;
+    processor.setStateInformation (blob.data(), (int)blob.size());
+
+    expectValues (processor, customised());
+    EXPECT_EQ (processor.parameters.treeState.state.getNumChildren(), 9) << "the kept tree";
+    EXPECT_EQ (save (processor), before) << "the next save is the clean state";
+}
+
+std::vector<HostileCase> hostileCases()
+{
+    std::vector<HostileCase> cases;
+
+    // Large enough that the old reader overflowed the stack on the nesting shape.
+    for (auto& shape : HostileStates::shapes (256 * 1024))
+        cases.push_back ({shape.name, juce::MemoryBlock (shape.blob.data(), shape.blob.size())});
+
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P (Shapes,
+                          HostileState,
+                          ::testing::ValuesIn (hostileCases()),
+                          [] (const ::testing::TestParamInfo<HostileCase>& info)
+                          { return std::string (info.param.name); });
+
+TEST (ProcessorState, ABlobAtTheLimitsIsReadAndKept)
+{
+    using L = StateText::Limits;
+    juce::String nested;
+
+    for (int i = 1; i < L::maxDepth; ++i)
+        nested << "<N" << i << " a=\"&lt;&#10;\">";
+
+    for (int i = L::maxDepth - 1; i >= 1; --i)
+        nested << "</N" << i << ">";
+
+    const auto blob = makeBlob ("<Wyvern_1>" + param ("mixId", "12") + nested + "</Wyvern_1>");
+    TemplateEffectAudioProcessor processor;
+    processor.setStateInformation (blob.getData(), (int)blob.getSize());
+    expectValues (processor, with (defaults(), {{"mixId", 12.0f}}));
+
+    // Kept, and its save reads back the same.
+    const auto saved = save (processor);
+    EXPECT_TRUE (xmlOf (saved).contains ("<N15 a=\"&lt;&#10;\"/>")) << xmlOf (saved);
+
+    TemplateEffectAudioProcessor again;
+    again.setStateInformation (saved.getData(), (int)saved.getSize());
+    EXPECT_EQ (save (again), saved);
+}
+
+//==============================================================================
+#if ! defined(_WIN32)
+// The state's numbers must not follow the process locale: with a decimal comma in the C++
+// global locale the framework writes "4999,99755859375", which reads back as 4999. The locale
+// is generated for the test with localedef into a temporary folder, so it need not be installed.
+struct LocaleCase
+{
+    const char* name;
+    bool cppGlobal; // std::locale::global as well as setlocale
+};
+
+void PrintTo (const LocaleCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class StateLocale : public ::testing::TestWithParam<LocaleCase>
+{
+protected:
+    void SetUp() override
+    {
+        const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                .getChildFile ("orvanta-locales");
+        folder.createDirectory();
+        const auto localeFolder = folder.getChildFile ("de_DE.UTF-8");
+
+        if (! localeFolder.isDirectory())
+        {
+            const auto command = "localedef -i de_DE -f UTF-8 \"" + localeFolder.getFullPathName()
+                                 + "\" >/dev/null 2>&1";
+            [[maybe_unused]] const auto result = std::system (command.toRawUTF8());
+        }
+
+        setenv ("LOCPATH", folder.getFullPathName().toRawUTF8(), 1);
+
+        try
+        {
+            if (GetParam().cppGlobal)
+                std::locale::global (std::locale ("de_DE.UTF-8"));
+            else if (std::setlocale (LC_ALL, "de_DE.UTF-8") == nullptr)
+                GTEST_SKIP() << "no German locale could be made (localedef and the locales "
+                                "package are needed)";
+        }
+        catch (const std::runtime_error&)
+        {
+            GTEST_SKIP()
+                << "no German locale could be made (localedef and the locales package are needed)";
+        }
+    }
+
+    void TearDown() override
+    {
+        std::locale::global (std::locale::classic());
+        std::setlocale (LC_ALL, "C");
+        unsetenv ("LOCPATH");
+    }
+};
+
+TEST_P (StateLocale, NumbersAreWrittenAndReadInTheClassicForm)
+{
+    TemplateEffectAudioProcessor processor;
+    setAll (processor, customised()); // the frequencies have fractions
+    const auto localised = save (processor);
+
+    // The same process in the classic locale: the same bytes.
+    std::locale::global (std::locale::classic());
+    std::setlocale (LC_ALL, "C");
+    const auto classic = save (processor);
+    EXPECT_EQ (localised, classic) << xmlOf (localised);
+    EXPECT_FALSE (xmlOf (localised).containsChar (',')) << xmlOf (localised);
+
+    // Read back in the localised process.
+    SetUp();
+    TemplateEffectAudioProcessor restored;
+    restored.setStateInformation (classic.getData(), (int)classic.getSize());
+
+    for (const auto* id : allIDs)
+        EXPECT_EQ (restored.parameters.getValue (id), processor.parameters.getValue (id)) << id;
+}
+
+INSTANTIATE_TEST_SUITE_P (Locales,
+                          StateLocale,
+                          ::testing::Values (LocaleCase{"CLocale", false},
+                                             LocaleCase{"CppGlobalLocale", true}),
+                          [] (const ::testing::TestParamInfo<LocaleCase>& info)
+                          { return std::string (info.param.name); });
+#endif
 } // namespace
