@@ -23,8 +23,13 @@ AudioDevEffect::AudioDevEffect()
     lpfSmoother.init (20.0, 0.0);
 }
 
-void AudioDevEffect::prepare (double sampleRate)
+void AudioDevEffect::prepare (double newSampleRate)
 {
+    // A host may pass a rate of 0, a negative one, NaN or infinity: the effect keeps the rate it
+    // has (and is still cleared, as a prepare at that rate would).
+    if (std::isfinite (newSampleRate) && newSampleRate > 0.0)
+        sampleRate = newSampleRate;
+
     delayLeft.prepare (sampleRate);
     delayRight.prepare (sampleRate);
     highPass.prepare (sampleRate);
@@ -196,16 +201,21 @@ void AudioDevEffect::setMuteSource (bool mute) noexcept
 
 void AudioDevEffect::setHpfFrequency (double hz) noexcept
 {
-    hpfFrequency = hz;
+    if (std::isfinite (hz))
+        hpfFrequency = hz;
 }
 
 void AudioDevEffect::setLpfFrequency (double hz) noexcept
 {
-    lpfFrequency = hz;
+    if (std::isfinite (hz))
+        lpfFrequency = hz;
 }
 
 void AudioDevEffect::setDepth (double percent) noexcept
 {
+    if (! std::isfinite (percent))
+        return;
+
     const double depth = percent / 100.0;
     delayLeft.depth = depth;
     delayRight.depth = depth;
@@ -213,6 +223,9 @@ void AudioDevEffect::setDepth (double percent) noexcept
 
 void AudioDevEffect::setSpeed (double percent) noexcept
 {
+    if (! std::isfinite (percent))
+        return;
+
     const double rate = percent / 100.0 * 0.9 + 0.1;
     delayLeft.rate = rate;
     delayRight.rate = rate;
@@ -220,10 +233,16 @@ void AudioDevEffect::setSpeed (double percent) noexcept
 
 void AudioDevEffect::setMix (double percent) noexcept
 {
+    if (! std::isfinite (percent))
+        return;
+
     outputGain.target = std::pow (10.0, (percent / 100.0 * 72.0 - 48.0) / 20.0);
 }
 
 void AudioDevEffect::setDrive (double percent) noexcept
 {
+    if (! std::isfinite (percent))
+        return;
+
     rectifier.amount = percent * 0.5 / 100.0;
 }

@@ -29,7 +29,8 @@
     only the left result is written back.
 
     Setters take the units of the plug-in's parameters and only write targets; call them between
-    blocks (they are not thread-safe against processing).
+    blocks (they are not thread-safe against processing). A value that is not finite is ignored
+    (the target stays as it was).
 
     Real time: `processBuffer` and `processSample` allocate nothing, take no lock and throw
     nothing. `prepare` allocates the two delay buffers: call it outside the audio thread.
@@ -54,7 +55,8 @@ public:
     AudioDevEffect();
 
     /** Sets the sample rate (Hz): new zeroed delay buffers, cleared filter state, smoothers
-        retuned. Targets, smoothed values and oscillator phases run on. Allocates. */
+        retuned. Targets, smoothed values and oscillator phases run on. A rate that is not finite
+        and positive is refused: the effect is prepared at the rate it had. Allocates. */
     void prepare (double sampleRate) override;
 
     /** One sample pair in place; `numChannels` 2 is stereo, anything else mono (`right` is then
@@ -98,6 +100,9 @@ private:
 
     double dryTarget() const noexcept { return muteSource ? 0.0 : 1.0; }
     double enabledTarget() const noexcept { return enabled ? 1.0 : 0.0; }
+
+    // The rate the chain was last prepared at (Hz); the building blocks start at 44100.
+    double sampleRate = 44100.0;
 
     // Targets
     bool enabled = true;

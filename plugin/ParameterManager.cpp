@@ -1,7 +1,77 @@
 #include "ParameterManager.h"
 
+#include <atomic>
 #include <cmath>
+#include <functional>
 
+namespace
+{
+/** The parameter the manager registers: the framework's tree parameter (same range, default,
+    number of steps, flags and text functions) with the host's value checked first. A value that
+    is not a finite number leaves the parameter as it was, and one outside 0..1 is limited to
+    it. (The framework's own tree parameter, which cannot be derived from, stores a NaN from a
+    host as its value, asserting in debug builds, and turns an infinity into an end of the
+    range.) The same holds for the value a host asks a text for.
+
+    The framework's tree is told about each change through the parameter's listeners, that is
+    by setValueNotifyingHost, which the format clients, the tree itself and the manager use. */
+class HostValueParameter final : public juce::RangedAudioParameter
+{
+public:
+    using ToText = std::function<juce::String (float, int)>;
+    using FromText = std::function<float (const juce::String&)>;
+
+    HostValueParameter (const juce::ParameterID& parameterID,
+                        const juce::String& parameterName,
+                        juce::NormalisableRange<float> valueRange,
+                        float defaultValue,
+                        const juce::String& label,
+                        ToText toText,
+                        FromText fromText)
+        : RangedAudioParameter (parameterID,
+                                parameterName,
+                                juce::AudioProcessorParameterWithIDAttributes().withLabel (label)),
+          range (std::move (valueRange)), unsnappedDefault (range.convertTo0to1 (defaultValue)),
+          value (defaultValue), valueToText (std::move (toText)), textToValue (std::move (fromText))
+    {
+    }
+
+    const juce::NormalisableRange<float>& getNormalisableRange() const override { return range; }
+
+    float getValue() const override { return convertTo0to1 (value.load()); }
+
+    void setValue (float newValue) override
+    {
+        if (std::isfinite (newValue))
+            value = convertFrom0to1 (juce::jlimit (0.0f, 1.0f, newValue));
+    }
+
+    // As the framework's tree parameter: the default as given, not snapped to the interval.
+    float getDefaultValue() const override { return unsnappedDefault; }
+
+    juce::String getText (float normalisedValue, int maximumLength) const override
+    {
+        const auto proportion = std::isfinite (normalisedValue)
+                                    ? juce::jlimit (0.0f, 1.0f, normalisedValue)
+                                    : getValue();
+        return valueToText (convertFrom0to1 (proportion), maximumLength);
+    }
+
+    float getValueForText (const juce::String& text) const override
+    {
+        return convertTo0to1 (textToValue (text));
+    }
+
+private:
+    const juce::NormalisableRange<float> range;
+    const float unsnappedDefault;
+    std::atomic<float> value; // in real units, limited to the range and snapped
+    const ToText valueToText;
+    const FromText textToValue;
+};
+} // namespace
+
+//==============================================================================
 ParameterManager::ParameterManager (juce::AudioProcessor& processor,
                                     CallbackListener* listenerToUse)
     : treeState (processor, nullptr), listener (listenerToUse)
@@ -33,18 +103,14 @@ void ParameterManager::addParameter (ParameterSpec spec)
     auto format = [valueToText = spec.valueToText] (float value, int /*maximumLength*/)
     { return valueToText (value); };
 
-    using Parameter = juce::AudioProcessorValueTreeState::Parameter;
-    using Attributes = juce::AudioProcessorValueTreeStateParameterAttributes;
-
     treeState.createAndAddParameter (
-        std::make_unique<Parameter> (juce::ParameterID{spec.paramID},
-                                     spec.name,
-                                     spec.range,
-                                     spec.defaultValue,
-                                     Attributes()
-                                         .withLabel (spec.label)
-                                         .withStringFromValueFunction (std::move (format))
-                                         .withValueFromStringFunction (std::move (parse))));
+        std::make_unique<HostValueParameter> (juce::ParameterID{spec.paramID},
+                                              spec.name,
+                                              spec.range,
+                                              spec.defaultValue,
+                                              spec.label,
+                                              std::move (format),
+                                              std::move (parse)));
 
     treeState.addParameterListener (spec.paramID, this);
 

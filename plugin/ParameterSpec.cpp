@@ -94,7 +94,8 @@ float textToFrequency (const juce::String& text)
 
 juce::String defaultValueToText (float value)
 {
-    return juce::String (static_cast<double> (value), 2);
+    // Not juce::String (value, 2): its stream takes the C++ global locale's decimal comma.
+    return formatFixed (static_cast<double> (value), 2, "");
 }
 
 float defaultTextToValue (const juce::String& text)

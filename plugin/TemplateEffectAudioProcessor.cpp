@@ -238,27 +238,42 @@ void TemplateEffectAudioProcessor::setStateInformation (const void* data, int si
 }
 
 //==============================================================================
+double TemplateEffectAudioProcessor::effectValue (const ParameterSpec& spec)
+{
+    const auto value = parameters.getValue (spec.paramID);
+
+    // At its default position a parameter gives the registered default exactly: the value the
+    // framework keeps went through the normalised form and back in single precision (5000 Hz
+    // comes back as 4999.9976 on the logarithmic range).
+    if (auto* parameter = parameters.treeState.getParameter (spec.paramID))
+        if (value == parameter->convertFrom0to1 (parameter->getDefaultValue()))
+            return static_cast<double> (spec.defaultValue);
+
+    // Whatever the parameter holds, the effect is given a finite value inside the range.
+    if (! std::isfinite (value))
+        return static_cast<double> (spec.defaultValue);
+
+    return static_cast<double> (juce::jlimit (spec.range.start, spec.range.end, value));
+}
+
 void TemplateEffectAudioProcessor::parameterUpdated (juce::String parameterID)
 {
-    const auto value = [this, &parameterID]
-    { return static_cast<double> (parameters.getValue (parameterID)); };
-
     if (parameterID == powerSpec.paramID)
-        effect.setEnabled (value() >= 0.5);
+        effect.setEnabled (effectValue (powerSpec) >= 0.5);
     else if (parameterID == mixSpec.paramID)
-        effect.setMix (value());
+        effect.setMix (effectValue (mixSpec));
     else if (parameterID == speedSpec.paramID)
-        effect.setSpeed (value());
+        effect.setSpeed (effectValue (speedSpec));
     else if (parameterID == depthSpec.paramID)
-        effect.setDepth (value());
+        effect.setDepth (effectValue (depthSpec));
     else if (parameterID == freqLoSpec.paramID)
-        effect.setHpfFrequency (value());
+        effect.setHpfFrequency (effectValue (freqLoSpec));
     else if (parameterID == freqHiSpec.paramID)
-        effect.setLpfFrequency (value());
+        effect.setLpfFrequency (effectValue (freqHiSpec));
     else if (parameterID == driveSpec.paramID)
-        effect.setDrive (value());
+        effect.setDrive (effectValue (driveSpec));
     else if (parameterID == muteSourceSpec.paramID)
-        effect.setMuteSource (value() >= 0.5);
+        effect.setMuteSource (effectValue (muteSourceSpec) >= 0.5);
 }
 
 //==============================================================================

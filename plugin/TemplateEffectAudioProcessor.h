@@ -73,5 +73,9 @@ public:
     juce::String stateType;
 
 private:
+    /** The parameter's current value as the effect is given it: finite, inside the range, and
+        exactly the registered default while the parameter stands at its default. */
+    double effectValue (const ParameterSpec& spec);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TemplateEffectAudioProcessor)
 };

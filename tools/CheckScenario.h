@@ -84,7 +84,8 @@ bool apply (juce::AudioProcessor& processor, const Setting (&settings)[N])
         if (parameter == nullptr)
             return false;
 
-        parameter->setValue (setting.normalisedValue);
+        // As the format clients pass a host's value on: set, then notify the listeners.
+        parameter->setValueNotifyingHost (setting.normalisedValue);
     }
 
     return true;

@@ -6,7 +6,11 @@
 
 void BiquadStereo::prepare (double newSampleRate) noexcept
 {
-    sampleRate = newSampleRate;
+    // A rate that is not finite and positive would make every design NaN or unstable: keep
+    // the one the filter has.
+    if (std::isfinite (newSampleRate) && newSampleRate > 0.0)
+        sampleRate = newSampleRate;
+
     channels[0].reset();
     channels[1].reset();
     updateCoefficients();

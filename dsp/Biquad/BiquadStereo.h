@@ -25,7 +25,8 @@
 */
 struct BiquadStereo
 {
-    /** Stores the rate (Hz), clears the state of both channels, then redesigns. */
+    /** Stores the rate (Hz), clears the state of both channels, then redesigns. A rate that is
+        not finite and positive is refused (the filter keeps its rate but is still cleared). */
     void prepare (double newSampleRate) noexcept;
 
     void setType (int newType) noexcept;

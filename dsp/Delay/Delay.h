@@ -12,7 +12,8 @@ namespace AudioDev::Delay
     feedback.
 
     The template argument is the buffer length in milliseconds: `prepare` sizes the buffer to
-    sampleRate × lengthMs × 0.001 samples (truncated; at least one sample). The line serves delays
+    sampleRate × lengthMs × 0.001 samples (truncated; at least one sample, and at most what
+    `maxSampleRate` needs). The line serves delays
     below the buffer length; a longer delay is held at `size` - 1 samples and a negative (or NaN)
     one at 0, so the buffer is never read outside its bounds.
 
@@ -36,10 +37,13 @@ public:
     Delay() { allocate(); }
 
     /** Stores the rate (Hz), restarts both indices and replaces the history by a zeroed buffer of
-        the new length; the delay time and feedback are kept. Allocates. */
+        the new length; the delay time and feedback are kept. A rate that is not finite and
+        positive is refused: the line keeps its rate (and still clears its history). Allocates. */
     virtual void prepare (double newSampleRate)
     {
-        sampleRate = newSampleRate;
+        if (std::isfinite (newSampleRate) && newSampleRate > 0.0)
+            sampleRate = newSampleRate;
+
         writeIndex = 0;
         readIndex = 0;
         allocate();
@@ -95,12 +99,19 @@ public:
     double fraction = 0.0;       ///< fractional part of the delay, samples
     double feedback = 0.0;       ///< share of the output written back with the input
 
+    /** The highest rate (Hz) for which the buffer holds the full length: 768 kHz, the highest
+        rate audio interfaces offer. */
+    static constexpr double maxSampleRate = 768000.0;
+
 private:
     void allocate()
     {
         const double samples = sampleRate * (lengthMs * 0.001);
         // Below 50 Hz (for 20 ms) the length would be 0: keep one sample so reads stay inside.
-        size = samples >= 1.0 ? (samples < 2147483647.0 ? (int)samples : 2147483647) : 1;
+        // Above the highest rate the line is sized for, it keeps that rate's length (longer
+        // delays are then held at the buffer's end), so memory stays bounded at any rate.
+        constexpr double maxSamples = maxSampleRate * (lengthMs * 0.001);
+        size = samples >= 1.0 ? (int)(samples < maxSamples ? samples : maxSamples) : 1;
         buffer.assign ((size_t)size, 0.0);
     }
 

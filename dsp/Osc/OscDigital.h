@@ -14,8 +14,10 @@ namespace AudioDev::Osc
     (`skew` in percent, -100 to 100; 0 leaves the phase as it is), scaled by `amplitude`, and
     mapped onto 0 to 1 when `polarity` is 1 (bipolar -1 to 1 otherwise).
 
-    The wrap steps subtract 1 at most once and a phase of exactly 1 stays 1, so `phase` and
-    `phaseOffset` must lie in 0 to 1 and the frequency below the sample rate.
+    The wrap steps subtract 1 once and a phase of exactly 1 stays 1, so `phase` and
+    `phaseOffset` must lie in 0 to 1 and the frequency below the sample rate. A phase that has
+    gone non-finite restarts at 0; rates that are not finite and positive, and frequencies that
+    are not finite, are refused.
 
     Units: `frequency` and `sampleRate` in Hz, phases in cycles, `skew` in percent.
 
@@ -28,16 +30,25 @@ public:
     /** The waveform at `phase` (cycles, 0 to 1). */
     virtual double waveform (double phase) = 0;
 
-    /** Stores the rate (Hz) and recomputes the increment. The phase runs on. */
+    /** Stores the rate (Hz) and recomputes the increment. The phase runs on. A rate that is
+        not finite and positive is refused (the oscillator keeps its rate): 0 would make the
+        increment infinite. */
     void setSampleRate (double newSampleRate) noexcept
     {
+        if (! (std::isfinite (newSampleRate) && newSampleRate > 0.0))
+            return;
+
         sampleRate = newSampleRate;
         increment = frequency / newSampleRate;
     }
 
-    /** Stores the frequency (Hz) and recomputes the increment. */
+    /** Stores the frequency (Hz) and recomputes the increment. A frequency that is not finite is
+        refused (the oscillator keeps its frequency). */
     void setFrequency (double hz) noexcept
     {
+        if (! std::isfinite (hz))
+            return;
+
         frequency = hz;
         increment = hz / sampleRate;
     }
@@ -58,8 +69,22 @@ public:
             v = (v + 1.0) * 0.5;
 
         phase = phase + increment;
-        if (phase > 1.0)
+
+        // For a finite phase the test is `phase > 1`; it also catches a phase that went NaN.
+        if (! (phase <= 1.0))
+        {
             phase = phase - 1.0;
+
+            // Only a phase that was not finite, or an increment of a cycle or more, lands
+            // outside 0 to 1 after the one wrap: restart at 0, or keep the fraction of a cycle.
+            if (! (phase <= 1.0))
+                phase = std::isfinite (phase) ? phase - std::floor (phase) : 0.0;
+        }
+        else if (phase < 0.0)
+        {
+            // Only a negative increment or a phase that was not finite get here.
+            phase = std::isfinite (phase) ? phase - std::floor (phase) : 0.0;
+        }
 
         return v * amplitude;
     }

@@ -38,10 +38,14 @@ public:
     }
 
     /** Stores the rate (Hz) and recomputes the coefficient. The value is not reset, but the
-        next tick reports a change, so the owner recomputes what depends on the rate. */
+        next tick reports a change, so the owner recomputes what depends on the rate.
+        A rate that is not finite and positive is refused: the smoother keeps its rate (a rate of
+        0 or below, or NaN, would make the coefficient jump, grow or turn NaN). */
     virtual void setSampleRate (T newSampleRate)
     {
-        sampleRate = newSampleRate;
+        if (std::isfinite (newSampleRate) && newSampleRate > T (0))
+            sampleRate = newSampleRate;
+
         updateCoefficient();
     }
 
@@ -58,7 +62,9 @@ public:
     }
 
     /** One tick towards `target`; afterwards the owner reads `current`.
-        Returns true when the value changed, false when it snapped (or stayed) on the target. */
+        Returns true when the value changed, false when it snapped (or stayed) on the target.
+        A value that has gone non-finite restarts at the target (reported as a change, so the
+        owner recomputes from it); a finite value never takes that path. */
     bool process (T target) noexcept
     {
         const T next = (target - current) * coefficient + current;
@@ -66,6 +72,15 @@ public:
         // != is true for unordered operands as well: a NaN on either side counts as a change.
         if (next != previous)
         {
+            // A non-finite value (or one that overflowed) gives NaN here; left alone it would
+            // never leave.
+            if (std::isnan (next))
+            {
+                current = target;
+                previous = target;
+                return true;
+            }
+
             previous = current;
             current = next;
             return true;

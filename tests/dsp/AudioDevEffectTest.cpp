@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -313,6 +314,124 @@ INSTANTIATE_TEST_SUITE_P (Table,
                                              BadInputCase{NAN, 1, true},
                                              BadInputCase{NAN, 2, false},
                                              BadInputCase{INFINITY, 1, false}));
+
+struct BadRateCase
+{
+    const char* name;
+    double rate;
+    bool refused; // not finite and positive: the effect keeps its rate
+};
+
+class EffectBadRate : public ::testing::TestWithParam<BadRateCase>
+{
+};
+
+void setUpForRates (AudioDevEffect& fx)
+{
+    // Depth 0 holds the delays at 5 ms, so the sweep's phase, which runs on through every
+    // prepare, cannot tell two instances apart.
+    fx.setDrive (50.0);
+    fx.setMix (90.0);
+    fx.setSpeed (70.0);
+    fx.setDepth (0.0);
+    fx.setLpfFrequency (5000.0);
+    fx.setHpfFrequency (80.0);
+}
+
+TEST_P (EffectBadRate, ProcessesBoundedAndAValidPrepareRestoresIt)
+{
+    const auto c = GetParam();
+    auto fx = std::make_unique<AudioDevEffect>();
+    auto twin = std::make_unique<AudioDevEffect>(); // prepared with the rate the effect kept
+    auto fresh = std::make_unique<AudioDevEffect>();
+    for (auto* e : {fx.get(), twin.get(), fresh.get()})
+        setUpForRates (*e);
+
+    ASSERT_NO_THROW (fx->prepare (c.rate));
+    twin->prepare (44100.0);
+    fresh->prepare (48000.0);
+
+    std::mt19937 rng (21);
+    juce::AudioBuffer<float> b (2, 512), t (2, 512), f (2, 512);
+    for (int block = 0; block < 60; ++block)
+    {
+        fillNoise (b, rng);
+        t.makeCopyOf (b);
+        fx->processBuffer (b);
+        twin->processBuffer (t);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+            {
+                const auto x = b.getSample (ch, i);
+                ASSERT_TRUE (std::isfinite (x) && std::fabs (x) < 20.0f) << block << " " << i;
+                if (c.refused)
+                {
+                    ASSERT_TRUE (sameBits (x, t.getSample (ch, i))) << block << " " << i;
+                }
+            }
+    }
+
+    // A valid prepare later: once the smoothers have come to rest, the effect sounds like a fresh
+    // instance at that rate.
+    fx->prepare (48000.0);
+    for (int block = 0; block < 200; ++block)
+    {
+        fillNoise (b, rng);
+        f.makeCopyOf (b);
+        fx->processBuffer (b);
+        fresh->processBuffer (f);
+        if (block < 150)
+            continue;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_NEAR (b.getSample (ch, i), f.getSample (ch, i), 1e-5) << block << " " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Table,
+                          EffectBadRate,
+                          ::testing::Values (BadRateCase{"Zero", 0.0, true},
+                                             BadRateCase{"Negative", -48000.0, true},
+                                             BadRateCase{"NaN", std::nan (""), true},
+                                             BadRateCase{"PlusInfinity", HUGE_VAL, true},
+                                             BadRateCase{"MinusInfinity", -HUGE_VAL, true},
+                                             BadRateCase{"OneGigahertz", 1.0e9, false}),
+                          [] (const ::testing::TestParamInfo<BadRateCase>& info)
+                          { return std::string (info.param.name); });
+
+TEST (AudioDevEffect, SettersIgnoreValuesThatAreNotFinite)
+{
+    auto fx = std::make_unique<AudioDevEffect>();
+    auto twin = std::make_unique<AudioDevEffect>();
+    for (auto* e : {fx.get(), twin.get()})
+    {
+        setUpForRates (*e);
+        e->prepare (48000.0);
+    }
+    for (const double bad : {std::nan (""), HUGE_VAL, -HUGE_VAL})
+    {
+        fx->setHpfFrequency (bad);
+        fx->setLpfFrequency (bad);
+        fx->setDepth (bad);
+        fx->setSpeed (bad);
+        fx->setMix (bad);
+        fx->setDrive (bad);
+    }
+
+    std::mt19937 rng (23);
+    juce::AudioBuffer<float> b (2, 512), t (2, 512);
+    for (int block = 0; block < 40; ++block)
+    {
+        fillNoise (b, rng);
+        t.makeCopyOf (b);
+        fx->processBuffer (b);
+        twin->processBuffer (t);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_TRUE (sameBits (b.getSample (ch, i), t.getSample (ch, i)))
+                    << block << " " << i;
+    }
+}
 
 struct Settings
 {

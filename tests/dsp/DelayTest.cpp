@@ -53,7 +53,15 @@ TEST (Delay, BufferIsTwentyMillisecondsAndAlwaysHoldsASample)
                          Case{50.0, 1},
                          Case{49.0, 1},
                          Case{1.0, 1},
-                         Case{0.0, 1}})
+                         // Above 768 kHz the buffer keeps the length 768 kHz needs.
+                         Case{768000.0, 15360},
+                         Case{1.0e9, 15360},
+                         // Rates that are not finite and positive are refused: the line keeps
+                         // its rate (44100 Hz from construction).
+                         Case{0.0, 882},
+                         Case{-48000.0, 882},
+                         Case{std::nan (""), 882},
+                         Case{inf, 882}})
     {
         Line d;
         d.prepare (c.fs);
@@ -187,6 +195,24 @@ TEST (Delay, NonFiniteInputOrHistoryDoesNotCirculate)
             ASSERT_TRUE (std::isfinite (x)) << i;
         }
     }
+}
+
+TEST (Delay, RefusedRateKeepsTheRateAndStillClearsTheHistory)
+{
+    Line d;
+    d.setDelayTime (5.0);
+    d.prepare (48000.0);
+    std::vector<double> in (300, 1.0);
+    run (d, in);
+
+    d.prepare (0.0);
+    EXPECT_EQ (d.sampleRate, 48000.0);
+    EXPECT_EQ (d.size, 960);
+    EXPECT_EQ (d.fraction, 0.0) << "5 ms at 48 kHz is 240 whole samples";
+
+    std::vector<double> silence (300, 0.0);
+    for (const double x : run (d, silence))
+        ASSERT_EQ (x, 0.0);
 }
 
 } // namespace

@@ -114,4 +114,54 @@ TEST (SineDigital, ZeroSkewGivesExactlyTheFullFormula)
     }
 }
 
+TEST (SineDigital, NonFinitePhaseRestartsAtZero)
+{
+    for (const double bad : {std::nan (""), HUGE_VAL, -HUGE_VAL})
+    {
+        SineDigital osc;
+        osc.setSampleRate (48000.0);
+        osc.setFrequency (1.0);
+        osc.phase = bad;
+        osc.getNextSample();
+        EXPECT_EQ (osc.phase, 0.0) << bad;
+
+        // From there it runs as a fresh oscillator.
+        SineDigital fresh;
+        fresh.setSampleRate (48000.0);
+        fresh.setFrequency (1.0);
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_EQ (osc.getNextSample(), fresh.getNextSample()) << bad << " " << i;
+    }
+}
+
+TEST (SineDigital, IncrementOfACycleOrMoreKeepsThePhaseInsideOneCycle)
+{
+    SineDigital osc;
+    osc.setSampleRate (1000.0);
+    osc.setFrequency (2500.0); // 2.5 cycles per sample
+    for (int i = 0; i < 10; ++i)
+    {
+        ASSERT_TRUE (std::isfinite (osc.getNextSample()));
+        ASSERT_GE (osc.phase, 0.0);
+        ASSERT_LE (osc.phase, 1.0);
+    }
+    EXPECT_EQ (osc.phase, 0.0) << "ten steps of 2.5 cycles end on a whole cycle";
+}
+
+TEST (SineDigital, RefusesRatesAndFrequenciesThatAreNotFinite)
+{
+    SineDigital osc;
+    osc.setSampleRate (48000.0);
+    osc.setFrequency (1.0);
+
+    for (const double bad : {0.0, -48000.0, std::nan (""), HUGE_VAL})
+        osc.setSampleRate (bad);
+    for (const double bad : {std::nan (""), HUGE_VAL, -HUGE_VAL})
+        osc.setFrequency (bad);
+
+    EXPECT_EQ (osc.sampleRate, 48000.0);
+    EXPECT_EQ (osc.frequency, 1.0);
+    EXPECT_EQ (osc.increment, 1.0 / 48000.0);
+}
+
 } // namespace

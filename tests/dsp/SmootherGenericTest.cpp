@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 using AudioDev::Smoothing::SmootherGeneric;
 
@@ -137,6 +138,65 @@ TEST (SmootherGeneric, NaNCountsAsAChange)
     SmootherGeneric<double> s;
     s.init (20.0, 0.0);
     EXPECT_TRUE (s.process (std::nan ("")));
+}
+
+struct StuckCase
+{
+    const char* name;
+    double current;
+    double previous;
+};
+
+class SmootherStuck : public ::testing::TestWithParam<StuckCase>
+{
+};
+
+TEST_P (SmootherStuck, NonFiniteValueReturnsToItsTarget)
+{
+    const auto c = GetParam();
+    SmootherGeneric<double> s;
+    s.init (20.0, 0.0);
+    s.setSampleRate (48000.0);
+    s.current = c.current;
+    s.previous = c.previous;
+
+    // The first tick reports a change (the owner recomputes from the target), then it rests.
+    EXPECT_TRUE (s.process (3.0));
+    EXPECT_EQ (s.current, 3.0);
+    EXPECT_FALSE (s.process (3.0));
+    EXPECT_EQ (s.current, 3.0);
+
+    // And it still smooths: a new target is approached, not jumped to.
+    EXPECT_TRUE (s.process (4.0));
+    EXPECT_GT (s.current, 3.0);
+    EXPECT_LT (s.current, 3.01);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Table,
+    SmootherStuck,
+    ::testing::Values (StuckCase{"NaN", std::nan (""), 1.0},
+                       StuckCase{"NaNBothValues", std::nan (""), std::nan ("")},
+                       StuckCase{"PlusInfinity", HUGE_VAL, 1.0},
+                       StuckCase{"MinusInfinity", -HUGE_VAL, -HUGE_VAL}),
+    [] (const ::testing::TestParamInfo<StuckCase>& info) { return std::string (info.param.name); });
+
+TEST (SmootherGeneric, RefusesRatesThatAreNotFiniteAndPositive)
+{
+    for (const double bad : {0.0, -48000.0, std::nan (""), HUGE_VAL, -HUGE_VAL})
+    {
+        SmootherGeneric<double> s;
+        s.init (20.0, 0.0);
+        s.setSampleRate (48000.0);
+        s.setSampleRate (bad);
+        EXPECT_EQ (s.sampleRate, 48000.0) << bad;
+        EXPECT_NEAR (s.coefficient, 0.0047853884, 1e-10) << bad;
+
+        // Still a smoother that reaches its target.
+        for (int i = 0; i < 48000; ++i)
+            s.process (1.0);
+        EXPECT_EQ (s.current, 1.0) << bad;
+    }
 }
 
 TEST (SmoothedParameter, StartsAtItsTargetWithoutRamp)

@@ -1,4 +1,5 @@
 #include "ParameterSpec.h"
+#include "TemplateEffectAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iomanip>
 #include <limits>
+#include <locale>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 
 namespace
@@ -175,10 +180,18 @@ TEST (FrequencyText, EveryWholeHertzSurvivesItsDisplayText)
 }
 
 #if ! defined(_WIN32)
-// The texts must not follow the process locale: a German locale writes "1,5k" with printf,
-// which reads back as 1000. The locale is generated for the test with localedef into a
-// temporary folder, so it need not be installed.
-class FrequencyTextLocale : public ::testing::Test
+// The texts must not follow the process locale: a German locale writes "1,5k" with printf and
+// "42,50" through a C++ stream, which read back as 1000 and 42. Hosts set either the C locale
+// (setlocale) or the C++ global one (std::locale::global); each case sets one and leaves the
+// other classic. The locale is generated for the test with localedef into a temporary folder,
+// so it need not be installed.
+enum class LocaleKind
+{
+    c,  // setlocale only
+    cpp // std::locale::global only
+};
+
+class TextLocale : public ::testing::TestWithParam<LocaleKind>
 {
 protected:
     void SetUp() override
@@ -197,31 +210,84 @@ protected:
 
         setenv ("LOCPATH", folder.getFullPathName().toRawUTF8(), 1);
 
-        if (std::setlocale (LC_ALL, "de_DE.UTF-8") == nullptr)
+        if (GetParam() == LocaleKind::c)
+        {
+            if (std::setlocale (LC_ALL, "de_DE.UTF-8") == nullptr)
+                GTEST_SKIP() << "no German locale could be made (localedef and the locales "
+                                "package are needed)";
+            return;
+        }
+
+        try
+        {
+            std::locale::global (std::locale ("de_DE.UTF-8"));
+        }
+        catch (const std::runtime_error&)
+        {
             GTEST_SKIP()
                 << "no German locale could be made (localedef and the locales package are needed)";
+        }
+
+        // std::locale::global sets the C locale as well: put that one back.
+        std::setlocale (LC_ALL, "C");
     }
 
     void TearDown() override
     {
+        std::locale::global (std::locale::classic());
         std::setlocale (LC_ALL, "C");
         unsetenv ("LOCPATH");
     }
+
+    /** 1.5 as the locale under test writes it. */
+    static std::string probe()
+    {
+        if (GetParam() == LocaleKind::c)
+        {
+            char text[16];
+            std::snprintf (text, sizeof (text), "%.1f", 1.5);
+            return text;
+        }
+
+        std::ostringstream stream;
+        stream << std::fixed << std::setprecision (1) << 1.5;
+        return stream.str();
+    }
 };
 
-TEST_F (FrequencyTextLocale, TextsAndParsingIgnoreADecimalComma)
+TEST_P (TextLocale, TextsAndParsingIgnoreADecimalComma)
 {
-    char probe[16];
-    std::snprintf (probe, sizeof (probe), "%.1f", 1.5);
-    ASSERT_STREQ (probe, "1,5") << "the test locale should write a decimal comma";
+    ASSERT_EQ (probe(), "1,5") << "the test locale should write a decimal comma";
 
     EXPECT_EQ (frequencyToText (1500.0f), "1.5k");
     EXPECT_EQ (frequencyToText (632.46f), "632");
     EXPECT_EQ (textToFrequency ("1.5k"), 1500.0f);
     EXPECT_EQ (textToFrequency (frequencyToText (12345.0f)), 12300.0f);
     EXPECT_EQ (defaultValueToText (42.5f), "42.50");
+    EXPECT_EQ (defaultValueToText (-1.5f), "-1.50");
     EXPECT_EQ (defaultTextToValue ("42.5"), 42.5f);
+    EXPECT_EQ (defaultTextToValue ("42,5"), 42.0f) << "a comma ends the number";
 }
+
+TEST_P (TextLocale, RegisteredParametersWriteAndReadClassicTexts)
+{
+    TemplateEffectAudioProcessor processor;
+    auto* mix = processor.parameters.treeState.getParameter ("mixId");
+    auto* high = processor.parameters.treeState.getParameter ("freqHiId");
+    ASSERT_NE (mix, nullptr);
+    ASSERT_NE (high, nullptr);
+
+    EXPECT_EQ (mix->getText (0.42f, 100), "42.00");
+    EXPECT_NEAR (mix->getValueForText ("42.4"), 0.42f, 1.0e-6f) << "42.4 snaps to 42";
+    EXPECT_EQ (high->getText (high->getDefaultValue(), 100), "5.0k");
+    EXPECT_NEAR (high->convertFrom0to1 (high->getValueForText ("1.5k")), 1500.0f, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P (German,
+                          TextLocale,
+                          ::testing::Values (LocaleKind::c, LocaleKind::cpp),
+                          [] (const ::testing::TestParamInfo<LocaleKind>& info)
+                          { return info.param == LocaleKind::c ? "CLocale" : "CppGlobalLocale"; });
 #endif
 
 //==============================================================================

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <string>
 
 #if defined(__SSE__) || defined(_M_X64) || defined(_M_IX86)
 #include <xmmintrin.h>
@@ -38,22 +41,19 @@ juce::AudioBuffer<float> makeSignal (int channels, int block)
 /** The bare effect driven by hand, with the processor's ScopedNoDenormals, to compare with. */
 struct BareEffect
 {
-    /** The frequencies are read from the processor: their defaults pass through the
-        logarithmic normalisation and back, which leaves them a little off 80 and 5000 Hz. */
+    /** The defaults reach the effect exactly, although the frequencies the parameters hold
+        went through the logarithmic normalisation and back (5000 Hz as 4999.9976). */
     explicit BareEffect (TemplateEffectAudioProcessor& processor)
     {
-        const auto low = processor.parameters.getValue ("freqLoId");
-        const auto high = processor.parameters.getValue ("freqHiId");
-        EXPECT_NEAR (low, 80.0f, 1.0e-3f);
-        EXPECT_NEAR (high, 5000.0f, 1.0e-2f);
+        EXPECT_NEAR (processor.parameters.getValue ("freqHiId"), 5000.0f, 1.0e-2f);
 
         // The nine defaults, in registration order (Mode frequency reaches no setter).
         effect.setEnabled (true);
         effect.setMix (75.0);
         effect.setSpeed (50.0);
         effect.setDepth (50.0);
-        effect.setHpfFrequency (low);
-        effect.setLpfFrequency (high);
+        effect.setHpfFrequency (80.0);
+        effect.setLpfFrequency (5000.0);
         effect.setDrive (25.0);
         effect.setMuteSource (false);
         effect.prepare (sampleRate);
@@ -276,6 +276,136 @@ TEST (TemplateEffectAudioProcessor, ChangesBeforePrepareAreAppliedByPrepare)
 }
 
 //==============================================================================
+struct HostValueCase
+{
+    const char* name;
+    float normalised;
+};
+
+class ProcessorHostValue : public ::testing::TestWithParam<HostValueCase>
+{
+};
+
+TEST_P (ProcessorHostValue, NonFiniteValueLeavesEveryParameterAsItWas)
+{
+    const auto c = GetParam();
+    TemplateEffectAudioProcessor processor;
+    BareEffect bare (processor);
+    juce::MidiBuffer midi;
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    for (int block = 0; block < 12; ++block)
+    {
+        if (block == 4)
+        {
+            // As the format clients pass a host's value on (VST2 setParameter, a VST3 change).
+            for (auto* parameter : processor.getParameters())
+            {
+                const auto before = parameter->getValue();
+                const auto text = parameter->getCurrentValueAsText();
+                parameter->setValueNotifyingHost (c.normalised);
+                parameter->setValue (c.normalised);
+                EXPECT_EQ (parameter->getValue(), before) << parameter->getName (100);
+                EXPECT_EQ (parameter->getText (c.normalised, 100), text)
+                    << "a text is asked for the current value instead";
+            }
+        }
+
+        auto processed = makeSignal (2, block);
+        auto expected = makeSignal (2, block);
+        processor.processBlock (processed, midi);
+        bare.process (expected);
+        expectSameSamples (processed, expected, block);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    NonFinite,
+    ProcessorHostValue,
+    ::testing::Values (HostValueCase{"NaN", std::numeric_limits<float>::quiet_NaN()},
+                       HostValueCase{"PlusInfinity", std::numeric_limits<float>::infinity()},
+                       HostValueCase{"MinusInfinity", -std::numeric_limits<float>::infinity()}),
+    [] (const ::testing::TestParamInfo<HostValueCase>& info)
+    { return std::string (info.param.name); });
+
+TEST (TemplateEffectAudioProcessor, HostValuesOutsideZeroToOneAreLimited)
+{
+    TemplateEffectAudioProcessor processor;
+    auto* mix = processor.parameters.treeState.getParameter ("mixId");
+    ASSERT_NE (mix, nullptr);
+
+    mix->setValueNotifyingHost (7.0f);
+    EXPECT_EQ (processor.parameters.getValue ("mixId"), 100.0f);
+    mix->setValueNotifyingHost (-3.0f);
+    EXPECT_EQ (processor.parameters.getValue ("mixId"), 0.0f);
+}
+
+struct PrepareRateCase
+{
+    const char* name;
+    double rate;
+    bool refused; // not finite and positive: the processor keeps its rate
+};
+
+class ProcessorPrepareRate : public ::testing::TestWithParam<PrepareRateCase>
+{
+};
+
+TEST_P (ProcessorPrepareRate, BadRateNeitherThrowsNorDamagesTheInstance)
+{
+    const auto c = GetParam();
+    TemplateEffectAudioProcessor processor, twin;
+    juce::MidiBuffer midi;
+
+    ASSERT_NO_THROW (processor.prepareToPlay (c.rate, blockSize));
+    twin.prepareToPlay (44100.0, blockSize); // the rate a fresh effect has
+
+    for (int phase = 0; phase < 2; ++phase)
+    {
+        // The second round follows a valid prepare, which always gives a working effect.
+        if (phase == 1)
+        {
+            processor.prepareToPlay (sampleRate, blockSize);
+            twin.prepareToPlay (sampleRate, blockSize);
+        }
+
+        double power = 0.0;
+
+        for (int block = 0; block < 40; ++block)
+        {
+            auto processed = makeSignal (2, block);
+            auto expected = makeSignal (2, block);
+            processor.processBlock (processed, midi);
+            twin.processBlock (expected, midi);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    const auto x = processed.getSample (ch, i);
+                    ASSERT_TRUE (std::isfinite (x) && std::abs (x) < 20.0f)
+                        << phase << " " << block << " " << i;
+                    power += (double)x * x;
+                }
+
+            if (c.refused)
+                expectSameSamples (processed, expected, block);
+        }
+
+        EXPECT_GT (power, 1.0) << "the effect still sounds, round " << phase;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates,
+                          ProcessorPrepareRate,
+                          ::testing::Values (PrepareRateCase{"Zero", 0.0, true},
+                                             PrepareRateCase{"Negative", -48000.0, true},
+                                             PrepareRateCase{"NaN", std::nan (""), true},
+                                             PrepareRateCase{"PlusInfinity", HUGE_VAL, true},
+                                             PrepareRateCase{"OneGigahertz", 1.0e9, false}),
+                          [] (const ::testing::TestParamInfo<PrepareRateCase>& info)
+                          { return std::string (info.param.name); });
+
+//==============================================================================
 TEST (TemplateEffectAudioProcessor, ProcessingWithHostAutomationAllocatesNothing)
 {
     TemplateEffectAudioProcessor processor;
@@ -293,7 +423,8 @@ TEST (TemplateEffectAudioProcessor, ProcessingWithHostAutomationAllocatesNothing
 
         // A host sets parameters on the audio thread, between blocks.
         for (int i = 0; i < 3; ++i)
-            parameters[random.nextInt (parameters.size())]->setValue (random.nextFloat());
+            parameters[random.nextInt (parameters.size())]->setValueNotifyingHost (
+                random.nextFloat());
 
         processor.processBlock (buffer, midi);
         ASSERT_EQ (counter.getCount(), 0u) << "block " << block;
