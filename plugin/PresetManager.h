@@ -82,7 +82,7 @@ private:
     // many folders, links and files it holds, opening the editor reads at most this much.
     // Sixteen levels of subfolders are far more than any preset library is sorted into;
     // ten thousand entries (files, folders and anything else, counted in every folder read)
-    // hold any real preset collection and take a few milliseconds to list.
+    // hold any real preset collection and take some tens of milliseconds to list.
     static constexpr int maxFolderDepth = 16;
     static constexpr std::size_t maxWalkEntries = 10000;
 

@@ -18,3 +18,6 @@ ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
 if [ -x "$build/bench/OrvantaBench" ]; then
     "$build/bench/OrvantaBench" --benchmark_min_time=0.01
 fi
+if [ -x "$build/bench/OrvantaPresetBench" ]; then
+    "$build/bench/OrvantaPresetBench" --benchmark_min_time=0.01
+fi
