@@ -53,6 +53,11 @@ struct FanOutCase
     int levels;
 };
 
+void PrintTo (const FanOutCase& fanOut, std::ostream* out)
+{
+    *out << fanOut.name;
+}
+
 class PresetFanOutTest : public PresetFixture, public ::testing::WithParamInterface<FanOutCase>
 {
 };
@@ -203,6 +208,11 @@ struct DisplayNameCase
     std::string path;
     std::string presetName;
 };
+
+void PrintTo (const DisplayNameCase& displayName, std::ostream* out)
+{
+    *out << displayName.name;
+}
 
 class PresetDisplayNameTest : public PresetFixture,
                               public ::testing::WithParamInterface<DisplayNameCase>
