@@ -12,6 +12,7 @@
 #include <limits>
 #include <locale>
 #include <ostream>
+#include <set>
 #include <system_error>
 
 namespace
@@ -202,6 +203,73 @@ double parseValue (const std::string& text)
     return negative ? -value : value;
 }
 
+/** The length of the well-formed UTF-8 sequence that starts at `first`, or 0 when there is
+    none: no overlong forms, no surrogates, nothing beyond U+10FFFF. */
+std::size_t utf8SequenceLength (const unsigned char* first, const unsigned char* last)
+{
+    const auto lead = first[0];
+
+    if (lead < 0x80)
+        return 1;
+
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xbf; // the range of the second byte
+
+    if (lead >= 0xc2 && lead <= 0xdf)
+        length = 2;
+    else if (lead >= 0xe0 && lead <= 0xef)
+    {
+        length = 3;
+        low = lead == 0xe0 ? 0xa0 : 0x80;
+        high = lead == 0xed ? 0x9f : 0xbf;
+    }
+    else if (lead >= 0xf0 && lead <= 0xf4)
+    {
+        length = 4;
+        low = lead == 0xf0 ? 0x90 : 0x80;
+        high = lead == 0xf4 ? 0x8f : 0xbf;
+    }
+    else
+        return 0;
+
+    if (static_cast<std::size_t> (last - first) < length || first[1] < low || first[1] > high)
+        return 0;
+
+    for (std::size_t i = 2; i < length; ++i)
+        if (first[i] < 0x80 || first[i] > 0xbf)
+            return 0;
+
+    return length;
+}
+
+/** The bytes as text that can be shown: well-formed UTF-8 is kept, and every byte that is
+    not part of a well-formed sequence (a name in some other encoding, on a system whose file
+    names are plain bytes) becomes U+FFFD, the replacement character. */
+std::string toDisplayText (const std::string& bytes)
+{
+    std::string text;
+    text.reserve (bytes.size());
+
+    const auto* p = reinterpret_cast<const unsigned char*> (bytes.data());
+    const auto* const last = p + bytes.size();
+
+    while (p != last)
+    {
+        if (const auto length = utf8SequenceLength (p, last); length > 0)
+        {
+            text.append (reinterpret_cast<const char*> (p), length);
+            p += length;
+        }
+        else
+        {
+            text += "\xef\xbf\xbd";
+            ++p;
+        }
+    }
+
+    return text;
+}
+
 juce::String fromUtf8 (const std::string& text)
 {
     return juce::String::fromUTF8 (text.c_str());
@@ -272,11 +340,20 @@ void PresetManager::refreshPresetList()
     collectPresetFiles (presetFolder, presetPaths.get(), index);
 }
 
+// What one walk of the preset folder has seen so far. Both passes of a refresh walk the folder
+// the same way, each with a fresh record, so they meet the same files in the same order.
+struct PresetManager::FolderWalk
+{
+    std::set<std::string> visitedFolders; // identities of every folder entered
+    std::size_t entriesLeft = maxWalkEntries;
+};
+
 void PresetManager::countPresetFiles (std::string folder, int& count)
 {
-    std::vector<std::string> openFolders;
+    FolderWalk walk;
     walkPresetFolder (folder,
-                      openFolders,
+                      0,
+                      walk,
                       [&count] (const std::string&)
                       {
                           if (count < INT_MAX)
@@ -288,9 +365,10 @@ void PresetManager::collectPresetFiles (std::string folder, std::string* paths, 
 {
     // Files that appeared since the count pass are left out; entries of files that vanished
     // stay empty strings.
-    std::vector<std::string> openFolders;
+    FolderWalk walk;
     walkPresetFolder (folder,
-                      openFolders,
+                      0,
+                      walk,
                       [this, paths, &index] (const std::string& path)
                       {
                           if (index < presetCount)
@@ -300,32 +378,38 @@ void PresetManager::collectPresetFiles (std::string folder, std::string* paths, 
 
 void PresetManager::walkPresetFolder (
     const std::string& folder,
-    std::vector<std::string>& openFolders,
+    int depth,
+    FolderWalk& walk,
     const std::function<void (const std::string& path)>& onPresetFile)
 {
-    // A link may lead back to a folder the walk is already inside; that folder is not entered
-    // again, so the walk always ends. Links elsewhere are followed like folders.
-    const auto identity = PresetFolderPlatform::getFolderIdentity (folder);
-
-    if (identity.empty()
-        || std::find (openFolders.begin(), openFolders.end(), identity) != openFolders.end())
+    // Each real folder is entered at most once per walk, by the first path that reaches it:
+    // a link to a folder already visited (an ancestor, a sibling, or a second link to the same
+    // place) is skipped. So links can neither loop nor multiply the walk, and the entries of
+    // a tree without links are listed exactly as they are found.
+    if (depth > maxFolderDepth || walk.entriesLeft == 0)
         return;
 
-    PresetFolderPlatform::DirectoryReader reader (folder);
+    const auto identity = PresetFolderPlatform::getFolderIdentity (folder);
+
+    if (identity.empty() || ! walk.visitedFolders.insert (identity).second)
+        return;
+
+    PresetFolderPlatform::DirectoryReader reader (folder, walk.entriesLeft);
 
     if (! reader.isOpen())
         return;
 
-    openFolders.push_back (identity);
-
     PresetFolderPlatform::DirectoryEntry entry;
 
-    while (reader.readNext (entry))
+    // The budget is shared with the subfolders walked on the way, so it is checked per entry.
+    while (walk.entriesLeft > 0 && reader.readNext (entry))
     {
+        --walk.entriesLeft;
+
         if (entry.kind == PresetFolderPlatform::EntryKind::folder)
         {
             if (entry.name != "." && entry.name != "..")
-                walkPresetFolder (folder + "/" + entry.name, openFolders, onPresetFile);
+                walkPresetFolder (folder + "/" + entry.name, depth + 1, walk, onPresetFile);
         }
         else if (entry.kind == PresetFolderPlatform::EntryKind::file
                  && hasPresetExtension (entry.name))
@@ -333,8 +417,6 @@ void PresetManager::walkPresetFolder (
             onPresetFile (folder + "/" + entry.name);
         }
     }
-
-    openFolders.pop_back();
 }
 
 bool PresetManager::hasPresetExtension (std::string fileName) const
@@ -357,7 +439,9 @@ std::string PresetManager::getPresetName (std::string path) const
     path.resize (path.size() - suffixLength);
 
     const auto separator = path.find_last_of ("\\/");
-    return separator == std::string::npos ? path : path.substr (separator + 1);
+
+    // The path keeps its bytes, which open the file; the name is what the editor shows.
+    return toDisplayText (separator == std::string::npos ? path : path.substr (separator + 1));
 }
 
 void PresetManager::deletePresetList()

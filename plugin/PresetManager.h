@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstddef>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -77,8 +78,18 @@ private:
     void refreshPresetList();
     void countPresetFiles (std::string folder, int& count);
     void collectPresetFiles (std::string folder, std::string* paths, int& index);
+    // Bounds of one walk of the preset folder, which every local user may write to: however
+    // many folders, links and files it holds, opening the editor reads at most this much.
+    // Sixteen levels of subfolders are far more than any preset library is sorted into;
+    // ten thousand entries (files, folders and anything else, counted in every folder read)
+    // hold any real preset collection and take some tens of milliseconds to list.
+    static constexpr int maxFolderDepth = 16;
+    static constexpr std::size_t maxWalkEntries = 10000;
+
+    struct FolderWalk;
     void walkPresetFolder (const std::string& folder,
-                           std::vector<std::string>& openFolders,
+                           int depth,
+                           FolderWalk& walk,
                            const std::function<void (const std::string& path)>& onPresetFile);
     bool hasPresetExtension (std::string fileName) const;
     std::string getPresetName (std::string path) const;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -49,11 +51,16 @@ struct DirectoryEntry
 
 /** Reads the entries of one folder, in the order described above. The folder is
     opened by the constructor and closed by the destructor (or once the last entry
-    has been read), so no search handle outlives its reader. */
+    has been read), so no search handle outlives its reader.
+
+    At most maxEntries entries are read from the system, so that a folder of any size
+    costs a bounded time. When the folder holds more, which ones are handed out depends
+    on the system's own order (on Linux those few are then put in byte order). */
 class DirectoryReader
 {
 public:
-    explicit DirectoryReader (const std::string& folderPath);
+    explicit DirectoryReader (const std::string& folderPath,
+                              std::size_t maxEntries = std::numeric_limits<std::size_t>::max());
     ~DirectoryReader();
 
     DirectoryReader (const DirectoryReader&) = delete;
@@ -72,8 +79,8 @@ private:
 };
 
 /** A text that names the folder itself rather than the path to it (device and
-    inode, or volume and file index), so that a walk can tell when a link leads back
-    into a folder it is already inside. Empty when the folder cannot be identified. */
+    inode, or volume and file index), so that a walk can tell when a link leads to a
+    folder it has already visited. Empty when the folder cannot be identified. */
 std::string getFolderIdentity (const std::string& folderPath);
 
 /** True when the path names a folder or its attributes cannot be read

@@ -58,7 +58,7 @@ EntryKind kindOf (const fs::directory_entry& entry)
 }
 } // namespace
 
-DirectoryReader::DirectoryReader (const std::string& folderPath)
+DirectoryReader::DirectoryReader (const std::string& folderPath, std::size_t maxEntries)
 {
     if (folderPath.empty())
         return;
@@ -71,7 +71,8 @@ DirectoryReader::DirectoryReader (const std::string& folderPath)
 
     auto opened = std::make_unique<State>();
 
-    for (const fs::directory_iterator end; iterator != end; iterator.increment (error))
+    for (const fs::directory_iterator end; iterator != end && opened->entries.size() < maxEntries;
+         iterator.increment (error))
     {
         if (error)
             break;

@@ -108,6 +108,7 @@ struct DirectoryReader::State
     HANDLE search = INVALID_HANDLE_VALUE;
     WIN32_FIND_DATAW found{};
     bool hasFound = false;
+    std::size_t entriesLeft = 0;
 
     ~State()
     {
@@ -116,7 +117,7 @@ struct DirectoryReader::State
     }
 };
 
-DirectoryReader::DirectoryReader (const std::string& folderPath)
+DirectoryReader::DirectoryReader (const std::string& folderPath, std::size_t maxEntries)
 {
     std::wstring wide;
 
@@ -150,7 +151,8 @@ DirectoryReader::DirectoryReader (const std::string& folderPath)
     if (opened->search == INVALID_HANDLE_VALUE)
         return;
 
-    opened->hasFound = true;
+    opened->hasFound = maxEntries > 0;
+    opened->entriesLeft = maxEntries;
     state = std::move (opened);
 }
 
@@ -185,7 +187,8 @@ bool DirectoryReader::readNext (DirectoryEntry& entry)
         entry.kind = EntryKind::other;
     }
 
-    state->hasFound = FindNextFileW (state->search, &state->found) != 0;
+    // The search goes on only while entries are left to hand out.
+    state->hasFound = --state->entriesLeft > 0 && FindNextFileW (state->search, &state->found) != 0;
 
     if (! state->hasFound)
     {

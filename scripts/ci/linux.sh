@@ -21,3 +21,6 @@ fi
 if [ -x "$build/bench/OrvantaStateBench" ]; then
     "$build/bench/OrvantaStateBench" --benchmark_min_time=0.01
 fi
+if [ -x "$build/bench/OrvantaPresetBench" ]; then
+    "$build/bench/OrvantaPresetBench" --benchmark_min_time=0.01
+fi

@@ -33,6 +33,9 @@ struct PresetManagerTestAccess
         return {manager.presetPaths.get(), manager.presetPaths.get() + manager.presetCount};
     }
 
+    static constexpr int maxFolderDepth = PresetManager::maxFolderDepth;
+    static constexpr std::size_t maxWalkEntries = PresetManager::maxWalkEntries;
+
     static const std::string& folder (const PresetManager& manager) { return manager.presetFolder; }
     static const std::string& currentPath (const PresetManager& manager)
     {
