@@ -639,6 +639,13 @@ int runStress (const Arguments& args)
                 std::uint32_t noise = 99u;
                 const auto numBlocks = juce::jmax (4, framesPerRun / blockSize);
                 bool finite = true;
+
+                // One block first, not counted: the framework's VST3 host (the check host's
+                // side) sizes its own bus mapping in its first block for a channel count. Every
+                // later block is counted.
+                CheckScenario::fillSignal (buffer, 0, noise);
+                instance->processBlock (buffer, midi);
+
                 const auto countsBefore = AllocationCounter::get();
                 int blocksWithHeapCalls = 0;
 

@@ -19,13 +19,14 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
-constexpr int comparisonBlocks = 64;
+constexpr int comparisonBlocks = 480;          // 5 s: whole cycles of the slowest sweep
 constexpr juce::uint32 blobMagic = 0x21324356; // "VC2!" read as a little-endian number
 constexpr size_t bankHeaderSize = 160;         // the VST2 bank record before its chunk
 constexpr size_t largestSavedState = 64 * 1024;
 constexpr double largestPrepareAllocation = 64.0 * 1024.0 * 1024.0;
 constexpr float largestPeak = 32.0f; // the input peaks near 0.5; the effect adds at most +24 dB
-constexpr float comparisonTolerance = 1.0e-4f;
+constexpr int settleBlocks = 16;
+constexpr float levelTolerance = 1.0f; // dB
 
 const juce::String stateRoot ("Wyvern_1");
 
@@ -389,20 +390,29 @@ void checkRecovers (Report& report,
     if (! session.prepare (sampleRate))
         return;
 
+    // The level after the first blocks: a fresh instance's sweep and smoothing need not be in
+    // the same phase after a session's history, but its sound must be at the same level.
     const auto output = session.process (comparisonBlocks);
-    float largestDifference = 0.0f;
+    const auto start = settleBlocks * blockSize;
+    const auto length = output.getNumSamples() - start;
+    bool sameLevel = allFinite (output);
+    juce::String levels;
 
     for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < output.getNumSamples(); ++i)
-            largestDifference = juce::jmax (
-                largestDifference,
-                std::abs (output.getSample (channel, i) - freshOutput.getSample (channel, i)));
+    {
+        const auto level = output.getRMSLevel (channel, start, length);
+        const auto freshLevel = freshOutput.getRMSLevel (channel, start, length);
+        const auto difference = juce::Decibels::gainToDecibels (level, -200.0f)
+                                - juce::Decibels::gainToDecibels (freshLevel, -200.0f);
+        sameLevel = sameLevel && std::isfinite (level) && std::abs (difference) <= levelTolerance;
+        levels << (channel == 0 ? "" : ", ") << juce::String (difference, 2) << " dB";
+    }
 
-    report.check (allFinite (output) && largestDifference <= comparisonTolerance,
+    report.check (sameLevel,
                   "after " + after
-                      + ", a clean state and a valid prepare, the output is a fresh "
-                        "instance's (largest difference "
-                      + juce::String (largestDifference) + ", " + describeOutput (output) + ")");
+                      + ", a clean state and a valid prepare, the output is at a fresh "
+                        "instance's level ("
+                      + levels + " from it, " + describeOutput (output) + ")");
 }
 
 /** Every value a host can send that is not a number in [0, 1]. */
