@@ -22,7 +22,10 @@
 #include <cstring>
 #elif defined(ORVANTA_COUNT_WITH_SANITIZER_HOOKS)
 #include <pthread.h>
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's hook interface (declared here: not every compiler ships its header).
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*mallocHook) (const volatile void*,
+                                                                              std::size_t),
+                                                          void (*freeHook) (const volatile void*));
 #else
 #include <pthread.h>
 #endif
