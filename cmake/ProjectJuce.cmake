@@ -1,16 +1,10 @@
-# Locates JUCE 7.0.5. On Linux this is Debian's juce-modules-source package.
-# Cross builds for Windows extend this file (see cmake/toolchains/).
-if(NOT (CMAKE_CROSSCOMPILING AND WIN32))
-    find_package(JUCE 7.0.5 CONFIG REQUIRED)
-    return()
-endif()
-
-# --- Windows cross builds (mingw-w64) ------------------------------------------------------------
-# The same Debian package, taken apart by hand:
+# Locates JUCE 7.0.5 (Debian's juce-modules-source package) and compiles its modules from a
+# patched copy in the build tree, for every build: native, sanitizer, fuzz and the Windows cross
+# builds alike. Debian's package is taken apart by hand:
 #  - its JUCEConfigVersion.cmake refuses 32-bit consumers, so JUCEConfig.cmake's work is done here
 #    (the two support files, juceaide, one juce_add_module per module);
-#  - the modules are compiled from a patched copy in the build tree
-#    (scripts/windows/make-juce-modules.sh says what changes and why);
+#  - the modules come from the copy scripts/make-juce-modules.sh makes (it says what changes and
+#    why);
 #  - juceaide stays the build machine's program: it only generates files.
 set(ORVANTA_JUCE_CMAKE_DIR "" CACHE PATH "Folder of Debian's JUCEConfig.cmake (found when empty)")
 if(NOT ORVANTA_JUCE_CMAKE_DIR)
@@ -35,9 +29,11 @@ if(NOT EXISTS "${_orvanta_juceaide}" OR NOT IS_DIRECTORY "${_orvanta_juce_module
                         "${ORVANTA_JUCE_CMAKE_DIR}/JUCEConfig.cmake")
 endif()
 
+set(_orvanta_patch_script "${CMAKE_CURRENT_LIST_DIR}/../scripts/make-juce-modules.sh")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_orvanta_patch_script}")
 set(_orvanta_juce_modules_copy "${CMAKE_BINARY_DIR}/juce-modules")
 execute_process(
-    COMMAND bash "${CMAKE_CURRENT_LIST_DIR}/../scripts/windows/make-juce-modules.sh"
+    COMMAND bash "${_orvanta_patch_script}"
             "${_orvanta_juce_modules_source}" "${_orvanta_juce_modules_copy}"
     RESULT_VARIABLE _result)
 if(NOT _result EQUAL 0)
@@ -50,6 +46,11 @@ if(NOT TARGET juce::juceaide)
     set_target_properties(juce::juceaide PROPERTIES IMPORTED_LOCATION "${_orvanta_juceaide}")
 endif()
 
+# The LV2 helper target, as the package's own config file imports it (native builds only).
+if(NOT CMAKE_CROSSCOMPILING AND EXISTS "${ORVANTA_JUCE_CMAKE_DIR}/LV2_HELPER.cmake")
+    include("${ORVANTA_JUCE_CMAKE_DIR}/LV2_HELPER.cmake")
+endif()
+
 include("${ORVANTA_JUCE_CMAKE_DIR}/JUCEModuleSupport.cmake")
 include("${ORVANTA_JUCE_CMAKE_DIR}/JUCEUtils.cmake")
 
@@ -60,6 +61,11 @@ foreach(_dir IN LISTS _orvanta_juce_module_dirs)
     endif()
 endforeach()
 
+if(NOT (CMAKE_CROSSCOMPILING AND WIN32))
+    return()
+endif()
+
+# --- Windows cross builds (mingw-w64) ------------------------------------------------------------
 # Debian's JUCE leaves out its bundled zlib, libpng and libjpeg (juce_core.h switches the
 # bundled code off). zlib comes from the mingw sysroot; libpng and libjpeg are Debian's sources
 # cross-built by scripts/windows/build-image-libs.sh into ORVANTA_WINDOWS_DEPS_DIR.

@@ -1,3 +1,4 @@
+#include "AllocationCounter.h"
 #include "CheckHost.h"
 #include "CheckScenario.h"
 #include "IdentityChecks.h"
@@ -526,6 +527,28 @@ int runState (const Arguments& args)
 }
 
 //==============================================================================
+namespace
+{
+/** A value set through the edit controller from a thread other than the audio thread reaches
+    the processor with no block in between: the component's state holds it at once. */
+void checkControllerReachesProcessor (Report& report,
+                                      juce::AudioPluginInstance& instance,
+                                      Vst3EditController& controller)
+{
+    constexpr int mixIndex = 1;
+    std::thread other ([&controller] { controller.setNormalized (mixIndex, 0.33); });
+    other.join();
+
+    const auto xml = readPluginStateXml (instance, Format::vst3);
+    const auto* mix = xml != nullptr ? xml->getChildByAttribute ("id", "mixId") : nullptr;
+    const auto value = mix != nullptr ? mix->getDoubleAttribute ("value", -1.0) : -1.0;
+    report.check (std::abs (value - 33.0) < 1.0e-3,
+                  "Mix set through the edit controller from another thread reaches the "
+                  "processor before any block: the state holds "
+                      + juce::String (value));
+}
+} // namespace
+
 int runStress (const Arguments& args)
 {
     Report report;
@@ -541,13 +564,35 @@ int runStress (const Arguments& args)
     const int blockSizes[] = {1, 7, 64, 512, 4096};
     constexpr int framesPerRun = 8192;
 
-    // Host automation from a second thread while blocks run.
+    // Every heap call made while a block is processed is counted, in the host and in the
+    // plug-in alike: none is allowed on the audio thread.
+    juce::DynamicLibrary watchedModule;
+    report.check (watchAllocations (plugin, watchedModule),
+                  juce::String ("allocations counted through ")
+                      + AllocationCounter::describeMechanism());
+
+    // Host automation from a second thread while blocks run. A VST2 host's setParameter calls
+    // reach the effect on the calling thread; a VST3 host sets values through its edit
+    // controller, which the framework's host would only queue to the audio thread, so the
+    // VST3 values go through an edit controller of the check host's own.
+    std::unique_ptr<Vst3EditController> controller;
+
+    if (format == Format::vst3)
+    {
+        controller = std::make_unique<Vst3EditController> (*instance, plugin);
+
+        if (report.check (controller->isValid(), "VST3 edit controller: " + controller->getError()))
+            checkControllerReachesProcessor (report, *instance, *controller);
+    }
+
     std::atomic<bool> running{true};
     std::atomic<int> changes{0};
     auto* target = instance.get();
+    auto* editController =
+        controller != nullptr && controller->isValid() ? controller.get() : nullptr;
 
     std::thread automation (
-        [&running, &changes, target]
+        [&running, &changes, target, editController]
         {
             juce::Random random (4711);
             const auto parameters = target->getParameters();
@@ -556,7 +601,13 @@ int runStress (const Arguments& args)
             {
                 const auto index =
                     random.nextInt (juce::jmin (numOwnParameters, parameters.size()));
-                parameters[index]->setValue (random.nextFloat());
+                const auto value = random.nextFloat();
+
+                if (editController != nullptr)
+                    editController->setNormalized (index, value);
+                else
+                    parameters[index]->setValue (value);
+
                 changes.fetch_add (1);
                 std::this_thread::yield();
             }
@@ -564,6 +615,7 @@ int runStress (const Arguments& args)
 
     int runs = 0;
     bool everythingFinite = true;
+    std::int64_t allocatingBlocks = 0;
 
     for (const auto sampleRate : sampleRates)
     {
@@ -588,10 +640,30 @@ int runStress (const Arguments& args)
                 const auto numBlocks = juce::jmax (4, framesPerRun / blockSize);
                 bool finite = true;
 
+                // One block first, not counted: the framework's VST3 host (the check host's
+                // side) sizes its own bus mapping in its first block for a channel count. Every
+                // later block is counted.
+                CheckScenario::fillSignal (buffer, 0, noise);
+                instance->processBlock (buffer, midi);
+
+                const auto countsBefore = AllocationCounter::get();
+                int blocksWithHeapCalls = 0;
+
                 for (int block = 0; block < numBlocks; ++block)
                 {
                     CheckScenario::fillSignal (buffer, (std::int64_t)block * blockSize, noise);
-                    instance->processBlock (buffer, midi);
+                    const auto before = AllocationCounter::get();
+
+                    {
+                        const AllocationCounter::Scope audioThread;
+                        instance->processBlock (buffer, midi);
+                    }
+
+                    const auto after = AllocationCounter::get();
+
+                    if (after.allocations != before.allocations || after.frees != before.frees)
+                        ++blocksWithHeapCalls;
+
                     finite = finite && allFinite (buffer);
 
                     // Save and restore the state between blocks, as a host does on a project save
@@ -607,9 +679,20 @@ int runStress (const Arguments& args)
                 if (! finite)
                     everythingFinite = false;
 
-                report.check (finite,
-                              "finite output at " + juce::String (sampleRate) + " Hz, block "
-                                  + juce::String (blockSize) + ", " + set.getDescription());
+                const auto runName = juce::String (sampleRate) + " Hz, block "
+                                     + juce::String (blockSize) + ", " + set.getDescription();
+                report.check (finite, "finite output at " + runName);
+
+                const auto countsAfter = AllocationCounter::get();
+                report.check (
+                    blocksWithHeapCalls == 0,
+                    "no heap call in any process call at " + runName + ": "
+                        + juce::String (countsAfter.allocations - countsBefore.allocations)
+                        + " allocations (" + juce::String (countsAfter.bytes - countsBefore.bytes)
+                        + " bytes) and " + juce::String (countsAfter.frees - countsBefore.frees)
+                        + " frees in " + juce::String (blocksWithHeapCalls) + " of "
+                        + juce::String (numBlocks) + " blocks");
+                allocatingBlocks += blocksWithHeapCalls;
                 ++runs;
             }
         }
@@ -619,9 +702,15 @@ int runStress (const Arguments& args)
     automation.join();
     instance->releaseResources();
 
+    controller.reset();
+
     report.note (juce::String (runs) + " runs, " + juce::String (changes.load())
-                 + " parameter changes from a second thread");
+                 + " parameter changes from a second thread"
+                 + (format == Format::vst3 ? " (through the VST3 edit controller)" : ""));
     report.check (everythingFinite, "nothing non-finite in any run");
+    report.check (allocatingBlocks == 0,
+                  "no heap call on the audio thread in any run (" + juce::String (allocatingBlocks)
+                      + " blocks with heap calls)");
     return report.finish ("stress " + formatName (format));
 }
 

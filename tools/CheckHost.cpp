@@ -1,3 +1,4 @@
+#include "AllocationCounter.h"
 #include "CheckHost.h"
 #include "PluginModule.h"
 
@@ -98,6 +99,17 @@ juce::AudioProcessor::BusesLayout makeLayout (const juce::AudioChannelSet& in,
     layout.inputBuses.add (in);
     layout.outputBuses.add (out);
     return layout;
+}
+
+bool watchAllocations (const juce::File& plugin, juce::DynamicLibrary& keepOpen)
+{
+    const auto binary =
+        formatOf (plugin) == Format::vst3 ? PluginModule::getVst3Binary (plugin) : plugin;
+
+    if (! keepOpen.open (binary.getFullPathName()))
+        return false;
+
+    return AllocationCounter::watchModule (keepOpen.getNativeHandle());
 }
 
 bool allFinite (const juce::AudioBuffer<float>& buffer)

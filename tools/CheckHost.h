@@ -66,6 +66,16 @@ juce::AudioProcessor::BusesLayout makeLayout (const juce::AudioChannelSet& in,
 /** True when every sample of the buffer is finite. */
 bool allFinite (const juce::AudioBuffer<float>& buffer);
 
+/** Makes the heap calls inside the plug-in's module countable (AllocationCounter.h); keeps
+    the module open in keepOpen while counting. False when they cannot be counted. */
+bool watchAllocations (const juce::File& plugin, juce::DynamicLibrary& keepOpen);
+
+/** The plug-in's own state as it saved it: the XML inside the state blob, read from the VST2
+    bank the framework's VST2 host saves or from the VST3 component's state. Null when the
+    state is not of that form or its XML does not read. */
+std::unique_ptr<juce::XmlElement> readPluginStateXml (juce::AudioPluginInstance& instance,
+                                                      Format format);
+
 /** The command line after the command name. */
 using Arguments = juce::StringArray;
 
@@ -76,4 +86,5 @@ int runAudio (const Arguments& args);
 int runState (const Arguments& args);
 int runStress (const Arguments& args);
 int runRender (const Arguments& args);
+int runHostile (const Arguments& args);
 } // namespace CheckHost

@@ -7,6 +7,7 @@
 //   OrvantaCheckHost audio      <plug-in> <reference renderer>
 //   OrvantaCheckHost state      <plug-in>
 //   OrvantaCheckHost stress     <plug-in>
+//   OrvantaCheckHost hostile    <plug-in> [case ...]
 //   OrvantaCheckHost render     <plug-in> <output.wav> [seconds]
 //   OrvantaCheckHost window     <plug-in> <output.png>   (needs an X display)
 //
@@ -33,6 +34,7 @@ const Command commands[] = {
     {"audio", CheckHost::runAudio},
     {"state", CheckHost::runState},
     {"stress", CheckHost::runStress},
+    {"hostile", CheckHost::runHostile},
     {"render", CheckHost::runRender},
     {"window", CheckHost::runWindow},
 };

@@ -20,6 +20,36 @@ namespace CheckHost
 {
 /** The VST3 component's own state (IComponent::getState) of a created VST3 instance. */
 bool getVst3ComponentState (juce::AudioPluginInstance& instance, juce::MemoryBlock& state);
+
+/** Gives a created VST3 instance's component a state, as a host restoring a session does
+    (IComponent::setState). False when the component refuses it. */
+bool setVst3ComponentState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& state);
+
+/** An edit controller of a created VST3 instance, made from the module's own factory and
+    connected to the instance's component, as a host holds one to set values from its own
+    threads (automation, a control surface) while the audio thread runs. The framework's
+    host would queue such values to the audio thread; through this controller they reach the
+    plug-in from the calling thread. Parameters are numbered in the controller's order. */
+class Vst3EditController
+{
+public:
+    Vst3EditController (juce::AudioPluginInstance& instance, const juce::File& bundle);
+    ~Vst3EditController();
+
+    bool isValid() const;
+    const juce::String& getError() const { return error; }
+
+    int getNumParameters() const;
+    bool setNormalized (int index, double value);
+    double getNormalized (int index) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+    juce::String error;
+
+    JUCE_DECLARE_NON_COPYABLE (Vst3EditController)
+};
 } // namespace CheckHost
 
 namespace CheckHost

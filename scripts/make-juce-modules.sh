@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Makes the copy of Debian's JUCE modules that the Windows cross builds compile.
+# Makes the copy of Debian's JUCE modules that every build compiles (cmake/ProjectJuce.cmake
+# runs it at configure time): the native Linux builds, the sanitizer and fuzz builds and the
+# Windows cross builds all use the same patched modules.
 #
 #   make-juce-modules.sh SOURCE_MODULES_DIR DEST_DIR
 #
 # One-line changes, each checked so that a different JUCE fails loudly:
 #  - juce_win32_ComSmartPtr.h takes a legacy __uuidof path on 32-bit MinGW that
 #    does not compile with mingw-w64's headers (which provide __uuidof); the copy
-#    drops that condition. 64-bit builds never took the path.
+#    drops that condition. 64-bit builds never took the path, other systems never
+#    compile the file.
 #  - juce_VST3Common.h copies a channel mapping (holding a std::vector) per bus
 #    and per block on the audio thread; the copy binds a reference instead.
 # The copy is remade only when the source or this script is newer than it.
