@@ -12,6 +12,10 @@
 #    compile the file.
 #  - juce_VST3Common.h copies a channel mapping (holding a std::vector) per bus
 #    and per block on the audio thread; the copy binds a reference instead.
+#  - juce_VST3_Wrapper.cpp's edit-controller parameter clamps a host's normalised
+#    value before the plug-in sees it, which turns +-Inf into an end of the range;
+#    the copy ignores a value that is not finite, so it leaves the parameter as it
+#    was (NaN already reached the plug-in's own parameter, which ignores it).
 # The copy is remade only when the source or this script is newer than it.
 set -euo pipefail
 
@@ -48,6 +52,10 @@ replace juce_core/native/juce_win32_ComSmartPtr.h \
 replace juce_audio_processors/format_types/juce_VST3Common.h \
     'const auto mapping = map[busIndex];' \
     'const auto& mapping = map[busIndex];'
+
+replace juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp \
+    'v = jlimit (0.0, 1.0, v);' \
+    'if (! std::isfinite (v)) return false; v = jlimit (0.0, 1.0, v);'
 
 rm -rf "$dest"
 mv "$dest.tmp" "$dest"
