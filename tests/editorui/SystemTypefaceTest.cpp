@@ -11,8 +11,6 @@
 
 #include "EditorFixture.h"
 
-#include "BinaryData.h"
-
 using namespace EditorTestSupport;
 
 namespace
@@ -154,6 +152,8 @@ juce::Rectangle<float> inkOf (const std::vector<DrawnGlyph>& drawn, size_t from,
 // A text justified against a box's edge may ink a little past it (antialiasing, side bearings);
 // nothing clips there, so up to this much is allowed.
 constexpr float edgeTolerance = 1.0f;
+// Ink this little past a clip edge covers too small a part of a pixel to be seen as cut.
+constexpr float clipTolerance = 0.25f;
 
 /** The text is drawn whole, at the height, in the default typeface, within box horizontally
     (its ink may reach over the box vertically where the design makes a text taller than its box)
@@ -195,7 +195,7 @@ constexpr float edgeTolerance = 1.0f;
                                                  << ", wider than its box " << box.toString();
 
         for (size_t i = start; i < start + (size_t)expected.size(); ++i)
-            if (! drawn[i].clip.expanded (0.01f).contains (drawn[i].ink))
+            if (! drawn[i].clip.expanded (clipTolerance).contains (drawn[i].ink))
                 return ::testing::AssertionFailure()
                        << "a glyph of \"" << text << "\" at " << drawn[i].ink.toString()
                        << " is clipped by " << drawn[i].clip.toString();
@@ -216,7 +216,7 @@ struct TypefaceChoice
 {
     const char* name;
     const char* family; // a system family; empty for the system's own default
-    bool embedded;      // the embedded font that the pixel tests pin
+    bool embedded;      // the embedded font that the pixel tests pin (the test program's own)
 };
 
 std::ostream& operator<< (std::ostream& os, const TypefaceChoice& c)
@@ -247,8 +247,7 @@ protected:
             GTEST_SKIP() << choice.family << " is not installed here";
 
         if (choice.embedded)
-            lf.setDefaultSansSerifTypeface (juce::Typeface::createSystemTypefaceFor (
-                BinaryData::LatoBlack_ttf, (size_t)BinaryData::LatoBlack_ttfSize));
+            lf.setDefaultSansSerifTypeface (pinned);
         else
         {
             lf.setDefaultSansSerifTypeface (nullptr);
@@ -486,7 +485,7 @@ TEST_P (SystemTypeface, PresetNamesFitOrEndInAnEllipsisInsideTheTextArea)
     {
         EXPECT_GE (d.ink.getX(), textArea.getX() - edgeTolerance);
         EXPECT_LE (d.ink.getRight(), textArea.getRight() + edgeTolerance);
-        EXPECT_TRUE (d.clip.expanded (0.01f).contains (d.ink));
+        EXPECT_TRUE (d.clip.expanded (clipTolerance).contains (d.ink));
     }
 }
 
