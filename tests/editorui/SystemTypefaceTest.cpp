@@ -393,7 +393,7 @@ TEST_P (SystemTypeface, FrequencyReadoutShowsEveryTextWhole)
 // caret, so a text of six or seven characters in the 40-pixel entries (the frequency entry's
 // "1234.57", or six typed digits) scrolls its first glyph out of view, with the embedded typeface
 // and with DejaVu Sans alike.
-TEST_P (SystemTypeface, DISABLED_ValueEntriesShowTheirTextUnclipped)
+TEST_P (SystemTypeface, ValueEntriesShowTheirTextUnclipped)
 {
     struct Entry
     {
