@@ -77,6 +77,8 @@ struct FieldSize
     const char* name;
     int width, height;
     float fontHeight;
+
+    friend void PrintTo (const FieldSize& s, std::ostream* os) { *os << s.name; }
 };
 
 class QNTTextEditorLayout : public ::testing::TestWithParam<FieldSize>
