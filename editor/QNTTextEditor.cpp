@@ -21,6 +21,16 @@ QNTTextEditor::QNTTextEditor() : juce::TextEditor (juce::String(), 0)
     setReadOnly (false);
     setWantsKeyboardFocus (true);
     setSelectAllWhenFocused (true);
+
+    // The framework's default border and left indent leave too little of a narrow field for six
+    // characters, and a single-line field scrolls once the caret comes within 10 px of its right
+    // edge, which pushes the first glyph out of view. The text area therefore reaches past both
+    // sides of the field (the field's own bounds still clip what is drawn), so the caret never
+    // comes near that margin while the text fits the field. The 2 px more on the right match the
+    // space the framework keeps free right of the text, so the text stays centred on the field as
+    // before. Top and bottom keep the framework's defaults: the vertical position is unchanged.
+    setBorder (juce::BorderSize<int> (1, -textAreaOverhang, 1, -textAreaOverhang - 2));
+    setIndents (0, getTopIndent());
 }
 
 void QNTTextEditor::mouseDown (const juce::MouseEvent& e)

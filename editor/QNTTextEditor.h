@@ -23,5 +23,9 @@ public:
     static constexpr int maximumLength = 6;
 
 private:
+    /** How far the text area reaches beyond each side of the field, so that a text as wide as
+        the field never scrolls. */
+    static constexpr int textAreaOverhang = 16;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QNTTextEditor)
 };

@@ -8,6 +8,9 @@ packages=(
     juce-modules-source fst-dev
     libgtest-dev googletest libbenchmark-dev
     fonts-bebas-neue fonts-lato
+    # The sans-serif fonts of a Debian desktop, one of which the framework picks as its default
+    # typeface: the editor's texts are checked with each.
+    fonts-dejavu-core fonts-liberation2
     xvfb xauth
     clang libclang-rt-14-dev clang-format
     locales

@@ -70,3 +70,76 @@ TEST (QNTTextEditorMouse, IgnoredWhileDisabled)
             << c.selfEnabled << c.parentEnabled;
     }
 }
+
+// The field's sizes as the knobs and the frequency ring use them.
+struct FieldSize
+{
+    const char* name;
+    int width, height;
+    float fontHeight;
+
+    friend void PrintTo (const FieldSize& s, std::ostream* os) { *os << s.name; }
+};
+
+class QNTTextEditorLayout : public ::testing::TestWithParam<FieldSize>
+{
+protected:
+    void SetUp() override
+    {
+        const auto& p = GetParam();
+        for (juce::TextEditor* e : {(juce::TextEditor*)&entry, &framework})
+        {
+            e->setBounds (0, 0, p.width, p.height);
+            e->setFont (juce::Font (p.fontHeight));
+        }
+        framework.setJustification (juce::Justification::centred);
+        framework.setMultiLine (false);
+    }
+
+    static juce::Rectangle<int> boundsOfAll (juce::TextEditor& e)
+    {
+        return e.getTextBounds ({0, e.getTotalNumChars()}).getBounds();
+    }
+
+    QNTTextEditor entry;
+    juce::TextEditor framework; // the framework's default border and indents
+};
+
+// A short text sits exactly where the framework's default layout puts it.
+TEST_P (QNTTextEditorLayout, ShortTextKeepsTheDefaultPosition)
+{
+    for (auto* text : {"0", "50", "-1.5", "100"})
+    {
+        entry.setText (text, false);
+        framework.setText (text, false);
+        entry.moveCaretToEnd();
+        framework.moveCaretToEnd();
+        EXPECT_EQ (boundsOfAll (entry), boundsOfAll (framework)) << text;
+    }
+}
+
+// Six typed characters, the caret after the last one, stay centred inside the field.
+TEST_P (QNTTextEditorLayout, TypedTextStaysInsideTheField)
+{
+    for (auto* text : {"123456", "-99999", "0.0000", "888888"})
+    {
+        entry.clear();
+        entry.insertTextAtCaret (text);
+        ASSERT_EQ (entry.getText(), text);
+        const auto bounds = boundsOfAll (entry);
+        EXPECT_GE (bounds.getX(), 0) << text;
+        EXPECT_LE (bounds.getRight(), entry.getWidth()) << text;
+        EXPECT_NEAR (bounds.getCentreX(), entry.getWidth() / 2, 1) << text;
+        // The vertical position is the framework's.
+        framework.setText (text, false);
+        framework.moveCaretToEnd();
+        EXPECT_EQ (bounds.getY(), boundsOfAll (framework).getY()) << text;
+        EXPECT_EQ (bounds.getHeight(), boundsOfAll (framework).getHeight()) << text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Fields,
+                          QNTTextEditorLayout,
+                          ::testing::Values (FieldSize{"Small", 40, 14, 10.0f},
+                                             FieldSize{"Large", 50, 18, 12.0f}),
+                          [] (const auto& info) { return std::string (info.param.name); });

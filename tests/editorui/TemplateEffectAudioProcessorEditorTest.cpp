@@ -270,7 +270,6 @@ TEST_F (Editor, SnapshotShowsPanelBandLinesAndDimming)
 {
     auto& e = openEditor();
     const auto on = render (e);
-    keepArtifact (on, "editor-power-on");
 
     // Panel and title band, where no control draws.
     EXPECT_TRUE (pixelIs (on, 20, 320, panel, 0));
@@ -290,7 +289,6 @@ TEST_F (Editor, SnapshotShowsPanelBandLinesAndDimming)
     hostSet ("powerId", 0.0f);
     A::tick (e);
     const auto off = render (e);
-    keepArtifact (off, "editor-power-off");
 
     EXPECT_TRUE (pixelIs (off, 20, 320, panel, 0));
     EXPECT_TRUE (pixelIs (off, 250, 3, juce::Colours::black, 0));
