@@ -9,7 +9,7 @@ packages=(
     libgtest-dev googletest libbenchmark-dev
     fonts-bebas-neue fonts-lato
     xvfb xauth
-    clang libclang-rt-14-dev clang-format
+    clang libclang-rt-14-dev clang-format llvm-14
     locales
 )
 
