@@ -16,6 +16,7 @@
 
 #include "CheckHost.h"
 #include "CheckWindow.h"
+#include "CommandLine.h"
 
 #include <iostream>
 
@@ -53,7 +54,10 @@ int usage()
 
 int main (int argc, char* argv[])
 {
-    if (argc < 3)
+    // Plug-in and output paths may hold any character: read them as UTF-8 on every platform.
+    const auto commandLine = CommandLine::utf8Arguments (argc, argv);
+
+    if (commandLine.size() < 3)
         return usage();
 
     // A message manager (no window, no display) for the hosting code and the plug-ins.
@@ -61,11 +65,11 @@ int main (int argc, char* argv[])
 
     juce::StringArray arguments;
 
-    for (int i = 2; i < argc; ++i)
-        arguments.add (juce::String::fromUTF8 (argv[i]));
+    for (size_t i = 2; i < commandLine.size(); ++i)
+        arguments.add (juce::String::fromUTF8 (commandLine[i].c_str()));
 
     for (const auto& command : commands)
-        if (juce::String (argv[1]) == command.name)
+        if (commandLine[1] == command.name)
             return command.run (arguments);
 
     return usage();

@@ -7,6 +7,8 @@
 #    description, version "1.0.1", fixed file version 1.0.1.0, fixed product version left at 0),
 #    and windres compiles it.
 #  - The VST2 DLL also exports "main" (vst2-exports.def).
+#  - Release builds of the format DLLs carry no symbol table and no debug information (the
+#    linker's -s): they are what users install. The check host and the tests keep theirs.
 
 set(ORVANTA_WINDOWS_FORMATS_DIR "${CMAKE_CURRENT_LIST_DIR}")
 
@@ -31,6 +33,7 @@ function(orvanta_add_windows_format_files plugin_target)
         if(TARGET ${format_target})
             target_sources(${format_target} PRIVATE "${rc_file}")
             add_dependencies(${format_target} ${plugin_target}_VersionResource)
+            target_link_options(${format_target} PRIVATE "$<$<CONFIG:Release,MinSizeRel>:-s>")
         endif()
     endforeach()
 

@@ -12,7 +12,7 @@ packages=(
     # typeface: the editor's texts are checked with each.
     fonts-dejavu-core fonts-liberation2
     xvfb xauth
-    clang libclang-rt-14-dev clang-format
+    clang libclang-rt-14-dev clang-format llvm-14
     locales
 )
 

@@ -30,8 +30,16 @@ fi
 per_target=$(( total_seconds / count ))
 [ "$per_target" -ge 10 ] || per_target=10
 
-export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1"
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+# The sanitizers name the functions of a report's stack through llvm-symbolizer (package
+# llvm-14, beside clang's own programs); without it a crash would show bare addresses.
+symbolizer=$(clang -print-prog-name=llvm-symbolizer)
+if [ ! -x "$symbolizer" ]; then
+    echo "llvm-symbolizer not found beside clang (Debian package llvm-14)" >&2
+    exit 1
+fi
+export ASAN_SYMBOLIZER_PATH="$symbolizer" UBSAN_SYMBOLIZER_PATH="$symbolizer"
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:symbolize=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:symbolize=1"
 
 status=0
 for entry in "${entries[@]}"; do

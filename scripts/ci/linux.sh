@@ -6,8 +6,12 @@ cd "$(dirname "$0")/../.."
 
 bash scripts/ci/deps-linux.sh
 
-# The sources follow .clang-format; a file that does not fails the stage.
-git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+# The sources follow .clang-format; a file that does not fails the stage. The files are found
+# in the tree itself, not through git: a fresh machine has no git, and a tree unpacked from an
+# archive has no repository. Build trees (build*, cmake-build-*) and hidden folders are skipped.
+find . -mindepth 1 \( -path './build*' -o -path './cmake-build-*' -o -name '.*' \) -prune \
+    -o -type f \( -name '*.cpp' -o -name '*.h' \) -print0 \
+    | LC_ALL=C sort -z | xargs -0 -r clang-format --dry-run --Werror
 
 build=build/linux
 jobs=$(nproc)

@@ -2,15 +2,16 @@
 # CI stage: the Windows deliverables, cross-built with mingw-w64 and tested under Wine.
 #
 #  1. packages (mingw-w64, Wine with its 32-bit part, Xvfb), then both cross builds:
-#     build-win64 (VST3, check host, unit tests) and build-win32 (VST2, check host);
-#  2. each deliverable's file: exports, imports (system DLLs only), version block;
+#     build-win64 (VST3, check host, unit tests) and build-win32 (VST2, check host, unit tests);
+#  2. each deliverable's file: exports, imports (system DLLs only), stripped, version block;
 #  3. headless under Wine: the x86_64 unit tests and the check host on the VST3 plug-in
-#     (ctest in build-win64), the i686 check host on the VST2 plug-in (ctest in build-win32);
+#     (ctest in build-win64), the i686 unit tests and the check host on the VST2 plug-in
+#     (ctest in build-win32), each plug-in also loaded from a folder with a non-ASCII name;
 #  4. the audio scenario rendered by the Windows builds matches the Linux build's within
 #     single-precision rounding (each Windows plug-in already equals its own build's in-process
 #     render exactly: the check host's "audio" check);
-#  5. under Xvfb: the unit tests that need real windows, and the check host opening and
-#     closing each plug-in's editor.
+#  5. under Xvfb: the unit tests that need real windows (both architectures), and the check
+#     host opening and closing each plug-in's editor.
 # Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -61,6 +62,9 @@ done
 export WINEPREFIX=$root/build-wine/prefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+# Wine needs a UTF-8 locale for file names beyond ASCII; a fresh machine sets no locale at all.
+# wine-run.sh sets it for every Windows program; the stage's own Wine calls use it too.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
 # The wine server stays up between the runs of one step (test discovery has only 5 s per
 # program, too little for a cold start); stop_wine ends it between steps.
 export ORVANTA_WINESERVER_LINGER=120
@@ -77,9 +81,9 @@ step "headless: x86_64 unit tests and the VST3 checks"
 ctest --test-dir build-win64 --output-on-failure -j "$jobs" --timeout 300 -E '^Window' \
     || fail "x86_64 tests under Wine"
 
-step "headless: the VST2 checks"
+step "headless: i686 unit tests and the VST2 checks"
 ctest --test-dir build-win32 --output-on-failure -j "$jobs" --timeout 300 -E '^Window' \
-    || fail "i686 checks under Wine"
+    || fail "i686 tests under Wine"
 
 step "audio against the Linux build"
 linux_reference=build/linux/tools/OrvantaReference
@@ -112,6 +116,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash -c '
     status=0
     bash scripts/windows/wine-run.sh cmd.exe /c exit || status=1
     ctest --test-dir build-win64 --output-on-failure --timeout 300 -R "^Window" || status=1
+    ctest --test-dir build-win32 --output-on-failure --timeout 300 -R "^Window" || status=1
     bash scripts/windows/wine-run.sh "$1" window "$2" "$3" || status=1
     bash scripts/windows/wine-run.sh "$4" window "$5" "$6" || status=1
     wineserver -k 2>/dev/null || true

@@ -10,7 +10,9 @@
 - the version resource, read from the .rsrc section: fixed file version 1.0.1.0,
   fixed product version 0.0.0.0, and the strings CompanyName "Quintal",
   FileDescription "OrvantaDravel", FileVersion "1.0.1", ProductName
-  "OrvantaDravel", ProductVersion "1.0.1".
+  "OrvantaDravel", ProductVersion "1.0.1";
+- stripped, as a Release deliverable is: no COFF symbol table and no debug sections
+  (".debug_*", which the PE file names "/<offset>" through the symbol table's strings).
 
 Prints one line per check and exits non-zero when any fails.
 """
@@ -55,8 +57,8 @@ class PeFile:
         pe = struct.unpack_from("<I", data, 0x3C)[0]
         if data[pe:pe + 4] != b"PE\0\0":
             raise ValueError("no PE signature")
-        self.machine, sections, _, _, _, optional_size, _ = struct.unpack_from(
-            "<HHIIIHH", data, pe + 4)
+        (self.machine, sections, _, self.symbol_table, self.symbol_count, optional_size,
+         _) = struct.unpack_from("<HHIIIHH", data, pe + 4)
         optional = pe + 24
         magic = struct.unpack_from("<H", data, optional)[0]
         directories = optional + (112 if magic == 0x20B else 96)
@@ -198,6 +200,13 @@ def main():
     check(bool(imports) and not foreign,
           "imports only system DLLs (%d imported%s)"
           % (len(imports), ", not system: " + ", ".join(foreign) if foreign else ""))
+
+    check(pe.symbol_table == 0 and pe.symbol_count == 0,
+          "no symbol table (%d symbols)" % pe.symbol_count)
+    debug_sections = [name for name, _, _, _ in pe.sections
+                      if name.startswith(".debug") or name.startswith("/")]
+    check(not debug_sections, "no debug sections%s"
+          % (" (found %s)" % ", ".join(debug_sections) if debug_sections else ""))
 
     blocks = list(pe.resources(RT_VERSION))
     check(len(blocks) == 1, "one version resource (found %d)" % len(blocks))

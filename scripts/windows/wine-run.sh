@@ -10,6 +10,10 @@
 #   take "/tmp/file" for an absolute path.
 # - Wine's own messages are off, a crashing program exits instead of waiting in the debugger,
 #   and no Mono or Gecko installer is offered.
+# - Wine runs in the C.UTF-8 locale whatever the caller's is (a fresh machine sets none):
+#   Wine converts file names and arguments between Windows' wide strings and the machine's
+#   bytes through the locale's character set, and without UTF-8 it cannot name a file with
+#   characters outside ASCII.
 # - Carriage returns are dropped from the program's standard output (Windows text mode
 #   writes CR LF), so that test listings read the same as on Linux. The exit code is the
 #   program's.
@@ -21,6 +25,8 @@ root=$(cd "$here/../.." && pwd)
 export WINEPREFIX=${WINEPREFIX:-$root/build-wine/prefix}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe=d}
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+unset LANGUAGE
 
 # Parallel test runs may all find the prefix missing: one of them makes it.
 mkdir -p "$(dirname "$WINEPREFIX")"
