@@ -314,6 +314,10 @@ struct Session
     Report& report;
     juce::File plugin;
     Format format;
+    // A second VST3 edit controller, made on demand. It outlives the instance: the framework's
+    // controller leaves listeners on the wrapper's own parameters when it is destroyed, so it
+    // must not go while the component can still send them changes.
+    std::unique_ptr<Vst3EditController> controller;
     std::unique_ptr<juce::AudioPluginInstance> instance;
 };
 
@@ -424,13 +428,15 @@ void runHostileValues (Report& report, Session& session)
 {
     auto& instance = *session.instance;
     const auto before = readPluginStateXml (instance, session.format);
-    std::unique_ptr<Vst3EditController> controller;
 
-    if (session.format == Format::vst3)
+    if (session.format == Format::vst3 && session.controller == nullptr)
     {
-        controller = std::make_unique<Vst3EditController> (instance, session.plugin);
-        report.check (controller->isValid(), "VST3 edit controller: " + controller->getError());
+        session.controller = std::make_unique<Vst3EditController> (instance, session.plugin);
+        report.check (session.controller->isValid(),
+                      "VST3 edit controller: " + session.controller->getError());
     }
+
+    auto* controller = session.controller.get();
 
     for (auto* parameter : instance.getParameters())
     {
@@ -459,7 +465,6 @@ void runHostileValues (Report& report, Session& session)
         }
     }
 
-    controller.reset();
     const auto after = readPluginStateXml (instance, session.format);
 
     if (report.check (before != nullptr && after != nullptr, "the state reads around the values"))
