@@ -12,6 +12,7 @@
 #include <limits>
 #include <locale>
 #include <ostream>
+#include <sstream>
 #include <system_error>
 
 namespace
@@ -372,41 +373,48 @@ bool PresetManager::savePreset (std::string path)
     if (path.empty())
         return false;
 
-    // The file is written beside the target under a temporary name and moved over the target
-    // only once it was written completely, so a failed save leaves the old preset intact.
-    const auto separator = path.find_last_of ("\\/");
+    // A preset that is a link is rewritten where the link leads: the link stays a link.
+    const auto target = PresetFolderPlatform::resolveSaveTarget (path);
+
+    if (target.empty())
+        return false;
+
+    // Numbers in the "C" form whatever locale the host process set.
+    std::ostringstream out;
+    out.imbue (std::locale::classic());
+
+    const auto count = parameters->treeState.processor.getParameters().size();
+    out << productName << lineEnd << count << lineEnd;
+
+    for (int position = 0; position < count; ++position)
+        writeParameter (out, position);
+
+    // The file is written beside the target under a new temporary name, flushed to the disk,
+    // and moved over the target only then, so a failed save leaves the old preset intact. The
+    // name is created exclusively: in a folder that every user may write to, a file or link
+    // planted under the name is never written through; another name is tried instead.
+    const auto separator = target.find_last_of ("\\/");
     const auto folder =
-        separator == std::string::npos ? std::string() : path.substr (0, separator + 1);
-    const auto temporaryPath =
-        folder + ".~preset"
-        + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()).toStdString();
+        separator == std::string::npos ? std::string() : target.substr (0, separator + 1);
 
+    constexpr int maxNameAttempts = 16;
+    auto result = PresetFolderPlatform::NewFileResult::nameTaken;
+    std::string temporaryPath;
+
+    for (int attempt = 0;
+         attempt < maxNameAttempts && result == PresetFolderPlatform::NewFileResult::nameTaken;
+         ++attempt)
     {
-        std::ofstream out (PresetFolderPlatform::toNativePath (temporaryPath),
-                           std::ios::out | std::ios::binary | std::ios::trunc);
-
-        if (! out.is_open())
-            return false;
-
-        // Numbers in the "C" form whatever locale the host process set.
-        out.imbue (std::locale::classic());
-
-        const auto count = parameters->treeState.processor.getParameters().size();
-        out << productName << lineEnd << count << lineEnd;
-
-        for (int position = 0; position < count; ++position)
-            writeParameter (out, position);
-
-        out.close();
-
-        if (out.fail())
-        {
-            PresetFolderPlatform::removeFile (temporaryPath);
-            return false;
-        }
+        temporaryPath =
+            folder + ".~preset"
+            + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()).toStdString();
+        result = PresetFolderPlatform::writeNewFile (temporaryPath, out.str(), target);
     }
 
-    if (! PresetFolderPlatform::replaceFile (temporaryPath, path))
+    if (result != PresetFolderPlatform::NewFileResult::written)
+        return false;
+
+    if (! PresetFolderPlatform::replaceFile (temporaryPath, target))
     {
         PresetFolderPlatform::removeFile (temporaryPath);
         return false;
@@ -512,8 +520,17 @@ void PresetManager::resetParameterToDefault (int position)
 
 void PresetManager::showNotAPresetMessage()
 {
+    showErrorMessage ("This is not a " + fromUtf8 (productName) + " preset!");
+}
+
+void PresetManager::showSaveFailedMessage()
+{
+    showErrorMessage ("The preset could not be saved!");
+}
+
+void PresetManager::showErrorMessage (const juce::String& text)
+{
     const juce::String title ("Error");
-    const auto text = "This is not a " + fromUtf8 (productName) + " preset!";
 
     if (messageBoxShower)
         messageBoxShower (title, text);
@@ -658,14 +675,40 @@ void PresetManager::afterLoadDialog (const juce::File& chosen)
 
 void PresetManager::afterSaveDialog (const juce::File& chosen)
 {
-    const auto path = chosen.getFullPathName().toStdString();
+    auto path = chosen.getFullPathName().toStdString();
 
     if (path.empty())
         return;
 
-    // Written to exactly the path the dialog gave, with no extension added here.
+    path = withPresetExtension (path);
+
+    // The current preset moves to the file only once it was written: after a failed save,
+    // stepping still goes on from the preset the user had.
+    if (! savePreset (path))
+    {
+        showSaveFailedMessage();
+        return;
+    }
+
     currentPresetPath = path;
-    savePreset (currentPresetPath);
+}
+
+std::string PresetManager::withPresetExtension (const std::string& path) const
+{
+#if JUCE_LINUX || JUCE_BSD
+    // The save dialogs here (the framework's own, zenity, kdialog) return a typed name as it is,
+    // where the Windows and macOS ones add the extension of the file pattern. Adding it here
+    // makes a save behave the same everywhere and keeps the file in the preset list. The test
+    // is byte for byte, as the list's: "Deep.QNT2" would not be listed, so it becomes
+    // "Deep.QNT2.qnt2".
+    const auto suffix = "." + extension;
+
+    if (path.size() < suffix.size()
+        || path.compare (path.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return path + suffix;
+#endif
+
+    return path;
 }
 
 juce::File PresetManager::getInitialDialogFolder() const

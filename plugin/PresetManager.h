@@ -43,7 +43,8 @@ public:
     /** Open the load or save dialog and return at once. onDone runs on the message thread
         after the dialog closed and the chosen file was handled (also when cancelled); it
         never runs after the manager is destroyed. While a dialog is open a further request
-        does nothing (and its onDone is not called). */
+        does nothing (and its onDone is not called). A save that fails shows an error message
+        and leaves the current preset as it was. */
     void loadPresetWithDialog (std::function<void()> onDone = {});
     void savePresetWithDialog (std::function<void()> onDone = {});
     bool isDialogOpen() const;
@@ -94,6 +95,9 @@ private:
     void resetParameterToDefault (int position);
     void step (bool forwards);
     void showNotAPresetMessage();
+    void showSaveFailedMessage();
+    void showErrorMessage (const juce::String& text);
+    std::string withPresetExtension (const std::string& path) const;
 
     using AfterDialog = std::function<void (const juce::File& chosen)>;
     void launchDialog (const juce::String& title,
