@@ -405,9 +405,8 @@ bool PresetManager::savePreset (std::string path)
          attempt < maxNameAttempts && result == PresetFolderPlatform::NewFileResult::nameTaken;
          ++attempt)
     {
-        temporaryPath =
-            folder + ".~preset"
-            + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()).toStdString();
+        temporaryPath = folder + ".~preset"
+                        + juce::String::toHexString (temporaryNames.nextInt()).toStdString();
         result = PresetFolderPlatform::writeNewFile (temporaryPath, out.str(), target);
     }
 

@@ -118,6 +118,9 @@ private:
     int presetCount = 0;
     std::unique_ptr<std::string[]> presetPaths;
 
+    // Draws the names of the temporary files a save writes (seeded randomly).
+    juce::Random temporaryNames;
+
     // The asynchronous dialogs: the chooser stays alive while its dialog is open, and a
     // completion that arrives after destruction finds `aliveToken` gone and does nothing.
     std::unique_ptr<juce::FileChooser> fileChooser;

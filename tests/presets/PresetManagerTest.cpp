@@ -461,8 +461,12 @@ TEST_P (PresetExtensionTest, ASavedNameGetsTheExtensionWhereTheDialogAddsNone)
 
     // Where the extension was added, the saved file is always one of the listed presets.
     const auto list = Access::list (*manager);
-    EXPECT_EQ (std::count (list.begin(), list.end(), pathOf (written)),
-               Access::hasExtension (*manager, written.getFileName().toStdString()) ? 1 : 0);
+    EXPECT_EQ (
+        std::count_if (list.begin(),
+                       list.end(),
+                       [&written] (const std::string& entry)
+                       { return juce::File (juce::String::fromUTF8 (entry.c_str())) == written; }),
+        Access::hasExtension (*manager, written.getFileName().toStdString()) ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -612,8 +616,8 @@ TEST_F (PresetFixture, ANewPresetGetsTheUsualModeForNewFiles)
 
 TEST_F (PresetFixture, TakenTemporaryNamesAreNeitherFollowedNorTouched)
 {
-    // The save writes beside the preset under a name drawn from the system random generator:
-    // seeded here, the first names it will try are known and can be taken beforehand.
+    // The save writes beside the preset under a name drawn from the manager's random
+    // generator: seeded here, the first names it will try are known and can be taken first.
     constexpr juce::int64 seed = 0x5eed;
     juce::Random names (seed);
     const auto temporaryName = [&names]
@@ -642,7 +646,7 @@ TEST_F (PresetFixture, TakenTemporaryNamesAreNeitherFollowedNorTouched)
     writeBytes (file, mixPreset (14));
     auto manager = makeManager();
 
-    juce::Random::getSystemRandom().setSeed (seed);
+    Access::seedTemporaryNames (*manager, seed);
     saveWithDialog (*manager, file);
 
     EXPECT_TRUE (messages.empty());

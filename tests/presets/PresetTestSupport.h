@@ -49,6 +49,11 @@ struct PresetManagerTestAccess
         return manager.hasPresetExtension (name);
     }
 
+    static void seedTemporaryNames (PresetManager& manager, juce::int64 seed)
+    {
+        manager.temporaryNames.setSeed (seed);
+    }
+
     static void read (PresetManager& manager, std::istream& in, const std::string& path)
     {
         manager.readPreset (in, path);
