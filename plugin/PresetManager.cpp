@@ -243,6 +243,11 @@ void PresetManager::setMessageBoxForTesting (MessageBoxShower shower)
     messageBoxShower = std::move (shower);
 }
 
+void PresetManager::setOverwriteQuestionForTesting (QuestionShower shower)
+{
+    questionShower = std::move (shower);
+}
+
 //==============================================================================
 std::string PresetManager::buildPresetFolderPath (const std::string& product,
                                                   const std::string& makerFolder)
@@ -593,7 +598,11 @@ void PresetManager::loadPresetWithDialog (std::function<void()> onDone)
     launchDialog (
         "Load preset",
         juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-        [this] (const juce::File& chosen) { afterLoadDialog (chosen); },
+        [this] (const juce::File& chosen, std::function<void()> finished)
+        {
+            afterLoadDialog (chosen);
+            finished();
+        },
         std::move (onDone));
 }
 
@@ -603,7 +612,8 @@ void PresetManager::savePresetWithDialog (std::function<void()> onDone)
         "Save preset",
         juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
             | juce::FileBrowserComponent::warnAboutOverwriting,
-        [this] (const juce::File& chosen) { afterSaveDialog (chosen); },
+        [this] (const juce::File& chosen, std::function<void()> finished)
+        { afterSaveDialog (chosen, std::move (finished)); },
         std::move (onDone));
 }
 
@@ -626,20 +636,31 @@ void PresetManager::launchDialog (const juce::String& title,
     std::weak_ptr<bool> alive = aliveToken;
     auto pending = std::make_shared<bool> (true);
 
-    auto chosen =
-        [this, alive, pending, afterDialog = std::move (afterDialog), onDone = std::move (onDone)] (
-            const juce::File& file)
+    // The dialog closes for good once the chosen file was handled, which may take a question
+    // to the user and so come later; never after the manager is gone.
+    auto finished = [this, alive, onDone = std::move (onDone)]
+    {
+        if (alive.expired())
+            return;
+
+        dialogOpen = false;
+
+        if (onDone)
+            onDone();
+    };
+
+    auto chosen = [this,
+                   alive,
+                   pending,
+                   afterDialog = std::move (afterDialog),
+                   finished = std::move (finished)] (const juce::File& file)
     {
         // Nothing when the manager is gone, and only the first answer of a dialog counts.
         if (alive.expired() || ! *pending)
             return;
 
         *pending = false;
-        dialogOpen = false;
-        afterDialog (file);
-
-        if (onDone)
-            onDone();
+        afterDialog (file, finished);
     };
 
     const auto initialFolder = getInitialDialogFolder();
@@ -672,15 +693,39 @@ void PresetManager::afterLoadDialog (const juce::File& chosen)
     loadPreset (currentPresetPath);
 }
 
-void PresetManager::afterSaveDialog (const juce::File& chosen)
+void PresetManager::afterSaveDialog (const juce::File& chosen, std::function<void()> finished)
 {
-    auto path = chosen.getFullPathName().toStdString();
+    const auto path = chosen.getFullPathName().toStdString();
 
     if (path.empty())
+    {
+        finished();
         return;
+    }
 
-    path = withPresetExtension (path);
+    const auto target = withPresetExtension (path);
 
+    // The dialog asked about replacing the name as typed only; a file that the added extension
+    // names would be replaced without a word, so the user is asked here.
+    if (target != path && juce::File (fromUtf8 (target)).exists())
+    {
+        askBeforeOverwriting (target,
+                              [this, target, finished] (bool overwrite)
+                              {
+                                  if (overwrite)
+                                      saveChosenPreset (target);
+
+                                  finished();
+                              });
+        return;
+    }
+
+    saveChosenPreset (target);
+    finished();
+}
+
+void PresetManager::saveChosenPreset (const std::string& path)
+{
     // The current preset moves to the file only once it was written: after a failed save,
     // stepping still goes on from the preset the user had.
     if (! savePreset (path))
@@ -708,6 +753,43 @@ std::string PresetManager::withPresetExtension (const std::string& path) const
 #endif
 
     return path;
+}
+
+void PresetManager::askBeforeOverwriting (const std::string& path,
+                                          std::function<void (bool overwrite)> onAnswer)
+{
+    // The words of the framework's own save dialog, so both questions read alike.
+    const juce::String title ("File already exists");
+    const auto text = "There's already a file called: " + fromUtf8 (path)
+                      + "\n\nAre you sure you want to overwrite it?";
+
+    // An answer after the manager is gone does nothing, and only the first answer counts.
+    std::weak_ptr<bool> alive = aliveToken;
+    auto pending = std::make_shared<bool> (true);
+    auto answer = [alive, pending, onAnswer = std::move (onAnswer)] (bool overwrite)
+    {
+        if (alive.expired() || ! *pending)
+            return;
+
+        *pending = false;
+        onAnswer (overwrite);
+    };
+
+    if (questionShower)
+    {
+        questionShower (title, text, std::move (answer));
+        return;
+    }
+
+    // With two buttons the box reports 1 for the first one and 0 for the second or for the
+    // escape key (the framework's own mapping on Linux, where this question is asked).
+    juce::NativeMessageBox::showAsync (juce::MessageBoxOptions()
+                                           .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                           .withTitle (title)
+                                           .withMessage (text)
+                                           .withButton ("Overwrite")
+                                           .withButton ("Cancel"),
+                                       [answer] (int result) { answer (result == 1); });
 }
 
 juce::File PresetManager::getInitialDialogFolder() const

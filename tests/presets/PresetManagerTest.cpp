@@ -481,6 +481,106 @@ INSTANTIATE_TEST_SUITE_P (
                        ExtensionCase{"NoDot", "Deepqnt2", "Deepqnt2.qnt2", "Deepqnt2"}),
     [] (const ::testing::TestParamInfo<ExtensionCase>& info) { return info.param.name; });
 
+struct OverwriteCase
+{
+    const char* name;
+    bool overwrite;
+};
+
+void PrintTo (const OverwriteCase& overwriteCase, std::ostream* out)
+{
+    *out << overwriteCase.name;
+}
+
+class PresetOverwriteTest : public PresetFixture,
+                            public ::testing::WithParamInterface<OverwriteCase>
+{
+};
+
+TEST_P (PresetOverwriteTest, AnExistingFileTheAddedExtensionNamesIsReplacedOnlyWhenTheUserSaysSo)
+{
+#if defined(_WIN32)
+    GTEST_SKIP() << "the system's save dialog adds the extension and asks about it itself";
+#endif
+    const auto overwrite = GetParam().overwrite;
+    const auto existing = folder.getChildFile ("Alpha.qnt2");
+    writeBytes (existing, mixPreset (30));
+
+    auto manager = makeManager();
+    const auto listed = folder.getChildFile ("Listed.qnt2");
+    saveWithDialog (*manager, listed);
+    ASSERT_TRUE (questions.empty()) << "nothing to replace";
+    ASSERT_EQ (manager->getCurrentPresetName(), "Listed");
+    const auto listBefore = Access::list (*manager);
+
+    int done = 0;
+    manager->savePresetWithDialog ([&done] { ++done; });
+    answerDialog (folder.getChildFile ("Alpha"));
+
+    // Nothing is written, and the dialog counts as open, until the user has answered.
+    ASSERT_EQ (questions.size(), 1u);
+    EXPECT_EQ (questions[0].title, "File already exists");
+    EXPECT_EQ (questions[0].text,
+               "There's already a file called: " + existing.getFullPathName()
+                   + "\n\nAre you sure you want to overwrite it?");
+    EXPECT_EQ (readBytes (existing), mixPreset (30));
+    EXPECT_TRUE (manager->isDialogOpen());
+    EXPECT_EQ (done, 0);
+
+    auto answer = questions[0].answer;
+    answer (overwrite);
+    answer (! overwrite); // a second answer to the same question counts for nothing
+
+    EXPECT_EQ (done, 1);
+    EXPECT_FALSE (manager->isDialogOpen());
+    EXPECT_TRUE (messages.empty());
+    EXPECT_FALSE (folder.getChildFile ("Alpha").exists());
+
+    if (overwrite)
+    {
+        EXPECT_EQ (readBytes (existing), defaultPresetBytes);
+        EXPECT_EQ (manager->getCurrentPresetName(), "Alpha");
+        EXPECT_EQ (Access::currentPath (*manager), pathOf (existing));
+    }
+    else
+    {
+        EXPECT_EQ (readBytes (existing), mixPreset (30));
+        EXPECT_EQ (manager->getCurrentPresetName(), "Listed");
+        EXPECT_EQ (Access::currentPath (*manager), pathOf (listed));
+    }
+
+    EXPECT_EQ (Access::list (*manager), listBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P (Answers,
+                          PresetOverwriteTest,
+                          ::testing::Values (OverwriteCase{"Overwrite", true},
+                                             OverwriteCase{"Cancel", false}),
+                          [] (const ::testing::TestParamInfo<OverwriteCase>& info)
+                          { return info.param.name; });
+
+TEST_F (PresetFixture, AnOverwriteAnsweredAfterTheManagerIsGoneDoesNothing)
+{
+#if defined(_WIN32)
+    GTEST_SKIP() << "the system's save dialog adds the extension and asks about it itself";
+#endif
+    const auto existing = folder.getChildFile ("Alpha.qnt2");
+    writeBytes (existing, mixPreset (30));
+    bool done = false;
+
+    auto manager = makeManager();
+    manager->savePresetWithDialog ([&done] { done = true; });
+    answerDialog (folder.getChildFile ("Alpha"));
+    ASSERT_EQ (questions.size(), 1u);
+    manager.reset();
+
+    questions[0].answer (true);
+
+    EXPECT_FALSE (done);
+    EXPECT_EQ (readBytes (existing), mixPreset (30));
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+}
+
 //==============================================================================
 // Saving safely
 
