@@ -246,3 +246,68 @@ TEST_F (WindowRealDialogs, TheMessageBoxOutlivesTheEditorHarmlessly)
     alert->triggerButtonClick ("OK");
     EXPECT_TRUE (pumpUntil ([] { return findOnDesktop<juce::AlertWindow>() == nullptr; }));
 }
+
+TEST_F (WindowRealDialogs, ATypedNameWhoseExtendedFileExistsIsSavedOnlyAfterTheUserSaysSo)
+{
+    const auto alpha = writePreset ("Alpha.qnt2", 0.1f);
+    const auto before = readBytes (alpha);
+    hostSet ("mixId", 33.0f);
+    const juce::String question = "There's already a file called: " + alpha.getFullPathName()
+                                  + "\n\nAre you sure you want to overwrite it?";
+
+    // The chooser sees no file "Alpha" and closes; the question comes from the plug-in.
+    for (auto* answer : {"Cancel", "Overwrite"})
+    {
+        auto* box = openChooser (A::savePresetButton (*editor));
+        ASSERT_NE (box, nullptr) << answer;
+        ASSERT_TRUE (chooseByName (*box, "Alpha", "Save")) << answer;
+        ASSERT_TRUE (pumpUntil (chooserIsGone)) << answer;
+
+        auto* alert = waitForAlert();
+        ASSERT_NE (alert, nullptr) << answer;
+        EXPECT_EQ (alert->getName(), "File already exists") << answer;
+        EXPECT_TRUE (alertShows (*alert, question)) << answer;
+        EXPECT_EQ (alert->getNumButtons(), 2) << answer;
+        EXPECT_TRUE (A::presetManager (*editor).isDialogOpen()) << answer;
+        EXPECT_EQ (readBytes (alpha), before) << answer;
+
+        alert->triggerButtonClick (answer);
+        ASSERT_TRUE (pumpUntil ([this] { return ! A::presetManager (*editor).isDialogOpen(); }))
+            << answer;
+        ASSERT_TRUE (pumpUntil ([] { return findOnDesktop<juce::AlertWindow>() == nullptr; }))
+            << answer;
+
+        if (juce::String (answer) == "Cancel")
+        {
+            EXPECT_EQ (readBytes (alpha), before);
+            EXPECT_EQ (A::presetLabel (*editor).text, "Default");
+        }
+        else
+        {
+            EXPECT_NE (readBytes (alpha).find ("mixId\r\n0.33\r\n"), std::string::npos);
+            EXPECT_EQ (A::presetLabel (*editor).text, "Alpha");
+        }
+        EXPECT_FALSE (presetFolder.getChildFile ("Alpha").exists()) << answer;
+    }
+}
+
+TEST_F (WindowRealDialogs, AnOverwriteQuestionAnsweredAfterTheEditorClosedWritesNothing)
+{
+    const auto alpha = writePreset ("Alpha.qnt2", 0.1f);
+    const auto before = readBytes (alpha);
+    hostSet ("mixId", 33.0f);
+
+    auto* box = openChooser (A::savePresetButton (*editor));
+    ASSERT_NE (box, nullptr);
+    ASSERT_TRUE (chooseByName (*box, "Alpha", "Save"));
+    auto* alert = waitForAlert();
+    ASSERT_NE (alert, nullptr);
+    ASSERT_EQ (alert->getName(), "File already exists");
+
+    editor.reset();
+
+    alert->triggerButtonClick ("Overwrite");
+    EXPECT_TRUE (pumpUntil ([] { return findOnDesktop<juce::AlertWindow>() == nullptr; }));
+    EXPECT_EQ (readBytes (alpha), before);
+    EXPECT_EQ (presetFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
