@@ -13,6 +13,7 @@
 #include <locale>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <system_error>
 
 namespace
@@ -310,6 +311,11 @@ void PresetManager::setMessageBoxForTesting (MessageBoxShower shower)
     messageBoxShower = std::move (shower);
 }
 
+void PresetManager::setOverwriteQuestionForTesting (QuestionShower shower)
+{
+    questionShower = std::move (shower);
+}
+
 //==============================================================================
 std::string PresetManager::buildPresetFolderPath (const std::string& product,
                                                   const std::string& makerFolder)
@@ -456,41 +462,47 @@ bool PresetManager::savePreset (std::string path)
     if (path.empty())
         return false;
 
-    // The file is written beside the target under a temporary name and moved over the target
-    // only once it was written completely, so a failed save leaves the old preset intact.
-    const auto separator = path.find_last_of ("\\/");
+    // A preset that is a link is rewritten where the link leads: the link stays a link.
+    const auto target = PresetFolderPlatform::resolveSaveTarget (path);
+
+    if (target.empty())
+        return false;
+
+    // Numbers in the "C" form whatever locale the host process set.
+    std::ostringstream out;
+    out.imbue (std::locale::classic());
+
+    const auto count = parameters->treeState.processor.getParameters().size();
+    out << productName << lineEnd << count << lineEnd;
+
+    for (int position = 0; position < count; ++position)
+        writeParameter (out, position);
+
+    // The file is written beside the target under a new temporary name, flushed to the disk,
+    // and moved over the target only then, so a failed save leaves the old preset intact. The
+    // name is created exclusively: in a folder that every user may write to, a file or link
+    // planted under the name is never written through; another name is tried instead.
+    const auto separator = target.find_last_of ("\\/");
     const auto folder =
-        separator == std::string::npos ? std::string() : path.substr (0, separator + 1);
-    const auto temporaryPath =
-        folder + ".~preset"
-        + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()).toStdString();
+        separator == std::string::npos ? std::string() : target.substr (0, separator + 1);
 
+    constexpr int maxNameAttempts = 16;
+    auto result = PresetFolderPlatform::NewFileResult::nameTaken;
+    std::string temporaryPath;
+
+    for (int attempt = 0;
+         attempt < maxNameAttempts && result == PresetFolderPlatform::NewFileResult::nameTaken;
+         ++attempt)
     {
-        std::ofstream out (PresetFolderPlatform::toNativePath (temporaryPath),
-                           std::ios::out | std::ios::binary | std::ios::trunc);
-
-        if (! out.is_open())
-            return false;
-
-        // Numbers in the "C" form whatever locale the host process set.
-        out.imbue (std::locale::classic());
-
-        const auto count = parameters->treeState.processor.getParameters().size();
-        out << productName << lineEnd << count << lineEnd;
-
-        for (int position = 0; position < count; ++position)
-            writeParameter (out, position);
-
-        out.close();
-
-        if (out.fail())
-        {
-            PresetFolderPlatform::removeFile (temporaryPath);
-            return false;
-        }
+        temporaryPath = folder + ".~preset"
+                        + juce::String::toHexString (temporaryNames.nextInt()).toStdString();
+        result = PresetFolderPlatform::writeNewFile (temporaryPath, out.str(), target);
     }
 
-    if (! PresetFolderPlatform::replaceFile (temporaryPath, path))
+    if (result != PresetFolderPlatform::NewFileResult::written)
+        return false;
+
+    if (! PresetFolderPlatform::replaceFile (temporaryPath, target))
     {
         PresetFolderPlatform::removeFile (temporaryPath);
         return false;
@@ -596,8 +608,17 @@ void PresetManager::resetParameterToDefault (int position)
 
 void PresetManager::showNotAPresetMessage()
 {
+    showErrorMessage ("This is not a " + fromUtf8 (productName) + " preset!");
+}
+
+void PresetManager::showSaveFailedMessage()
+{
+    showErrorMessage ("The preset could not be saved!");
+}
+
+void PresetManager::showErrorMessage (const juce::String& text)
+{
     const juce::String title ("Error");
-    const auto text = "This is not a " + fromUtf8 (productName) + " preset!";
 
     if (messageBoxShower)
         messageBoxShower (title, text);
@@ -661,7 +682,11 @@ void PresetManager::loadPresetWithDialog (std::function<void()> onDone)
     launchDialog (
         "Load preset",
         juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-        [this] (const juce::File& chosen) { afterLoadDialog (chosen); },
+        [this] (const juce::File& chosen, std::function<void()> finished)
+        {
+            afterLoadDialog (chosen);
+            finished();
+        },
         std::move (onDone));
 }
 
@@ -671,7 +696,8 @@ void PresetManager::savePresetWithDialog (std::function<void()> onDone)
         "Save preset",
         juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
             | juce::FileBrowserComponent::warnAboutOverwriting,
-        [this] (const juce::File& chosen) { afterSaveDialog (chosen); },
+        [this] (const juce::File& chosen, std::function<void()> finished)
+        { afterSaveDialog (chosen, std::move (finished)); },
         std::move (onDone));
 }
 
@@ -694,20 +720,31 @@ void PresetManager::launchDialog (const juce::String& title,
     std::weak_ptr<bool> alive = aliveToken;
     auto pending = std::make_shared<bool> (true);
 
-    auto chosen =
-        [this, alive, pending, afterDialog = std::move (afterDialog), onDone = std::move (onDone)] (
-            const juce::File& file)
+    // The dialog closes for good once the chosen file was handled, which may take a question
+    // to the user and so come later; never after the manager is gone.
+    auto finished = [this, alive, onDone = std::move (onDone)]
+    {
+        if (alive.expired())
+            return;
+
+        dialogOpen = false;
+
+        if (onDone)
+            onDone();
+    };
+
+    auto chosen = [this,
+                   alive,
+                   pending,
+                   afterDialog = std::move (afterDialog),
+                   finished = std::move (finished)] (const juce::File& file)
     {
         // Nothing when the manager is gone, and only the first answer of a dialog counts.
         if (alive.expired() || ! *pending)
             return;
 
         *pending = false;
-        dialogOpen = false;
-        afterDialog (file);
-
-        if (onDone)
-            onDone();
+        afterDialog (file, finished);
     };
 
     const auto initialFolder = getInitialDialogFolder();
@@ -740,16 +777,103 @@ void PresetManager::afterLoadDialog (const juce::File& chosen)
     loadPreset (currentPresetPath);
 }
 
-void PresetManager::afterSaveDialog (const juce::File& chosen)
+void PresetManager::afterSaveDialog (const juce::File& chosen, std::function<void()> finished)
 {
     const auto path = chosen.getFullPathName().toStdString();
 
     if (path.empty())
+    {
+        finished();
         return;
+    }
 
-    // Written to exactly the path the dialog gave, with no extension added here.
+    const auto target = withPresetExtension (path);
+
+    // The dialog asked about replacing the name as typed only; a file that the added extension
+    // names would be replaced without a word, so the user is asked here.
+    if (target != path && juce::File (fromUtf8 (target)).exists())
+    {
+        askBeforeOverwriting (target,
+                              [this, target, finished] (bool overwrite)
+                              {
+                                  if (overwrite)
+                                      saveChosenPreset (target);
+
+                                  finished();
+                              });
+        return;
+    }
+
+    saveChosenPreset (target);
+    finished();
+}
+
+void PresetManager::saveChosenPreset (const std::string& path)
+{
+    // The current preset moves to the file only once it was written: after a failed save,
+    // stepping still goes on from the preset the user had.
+    if (! savePreset (path))
+    {
+        showSaveFailedMessage();
+        return;
+    }
+
     currentPresetPath = path;
-    savePreset (currentPresetPath);
+}
+
+std::string PresetManager::withPresetExtension (const std::string& path) const
+{
+#if JUCE_LINUX || JUCE_BSD
+    // The save dialogs here (the framework's own, zenity, kdialog) return a typed name as it is,
+    // where the Windows and macOS ones add the extension of the file pattern. Adding it here
+    // makes a save behave the same everywhere and keeps the file in the preset list. The test
+    // is byte for byte, as the list's: "Deep.QNT2" would not be listed, so it becomes
+    // "Deep.QNT2.qnt2".
+    const auto suffix = "." + extension;
+
+    if (path.size() < suffix.size()
+        || path.compare (path.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return path + suffix;
+#endif
+
+    return path;
+}
+
+void PresetManager::askBeforeOverwriting (const std::string& path,
+                                          std::function<void (bool overwrite)> onAnswer)
+{
+    // The words of the framework's own save dialog, so both questions read alike.
+    const juce::String title ("File already exists");
+    const auto text = "There's already a file called: " + fromUtf8 (path)
+                      + "\n\nAre you sure you want to overwrite it?";
+
+    // An answer after the manager is gone does nothing, and only the first answer counts.
+    std::weak_ptr<bool> alive = aliveToken;
+    auto pending = std::make_shared<bool> (true);
+    auto answer = [alive, pending, onAnswer = std::move (onAnswer)] (bool overwrite)
+    {
+        if (alive.expired() || ! *pending)
+            return;
+
+        *pending = false;
+        onAnswer (overwrite);
+    };
+
+    if (questionShower)
+    {
+        questionShower (title, text, std::move (answer));
+        return;
+    }
+
+    // With two buttons the box reports 1 for the first one and 0 for the second or for the
+    // escape key (the framework's own mapping on Linux, where this question is asked).
+    juce::NativeMessageBox::showAsync (juce::MessageBoxOptions()
+                                           .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                           .withTitle (title)
+                                           .withMessage (text)
+                                           .withButton ("Overwrite")
+                                           .withButton ("Cancel"),
+                                       [answer] (int result) { answer (result == 1); });
 }
 
 juce::File PresetManager::getInitialDialogFolder() const

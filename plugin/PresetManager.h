@@ -44,7 +44,10 @@ public:
     /** Open the load or save dialog and return at once. onDone runs on the message thread
         after the dialog closed and the chosen file was handled (also when cancelled); it
         never runs after the manager is destroyed. While a dialog is open a further request
-        does nothing (and its onDone is not called). */
+        does nothing (and its onDone is not called). A save that fails shows an error message
+        and leaves the current preset as it was. When the save added the extension to the
+        chosen name and a file of the resulting name exists, the user is asked first whether
+        to replace it; the dialog counts as open, and onDone waits, until that is answered. */
     void loadPresetWithDialog (std::function<void()> onDone = {});
     void savePresetWithDialog (std::function<void()> onDone = {});
     bool isDialogOpen() const;
@@ -67,6 +70,13 @@ public:
     using MessageBoxShower =
         std::function<void (const juce::String& title, const juce::String& text)>;
     void setMessageBoxForTesting (MessageBoxShower);
+
+    /** Gets the question's title and text, and must call `answer` once, with true to
+        overwrite the file or false to cancel (possibly later). */
+    using QuestionShower = std::function<void (const juce::String& title,
+                                               const juce::String& text,
+                                               std::function<void (bool overwrite)> answer)>;
+    void setOverwriteQuestionForTesting (QuestionShower);
 
 private:
     friend struct PresetManagerTestAccess;
@@ -105,14 +115,21 @@ private:
     void resetParameterToDefault (int position);
     void step (bool forwards);
     void showNotAPresetMessage();
+    void showSaveFailedMessage();
+    void showErrorMessage (const juce::String& text);
+    std::string withPresetExtension (const std::string& path) const;
+    void askBeforeOverwriting (const std::string& path, std::function<void (bool overwrite)>);
 
-    using AfterDialog = std::function<void (const juce::File& chosen)>;
+    // Gets the chosen file and a function to call once the file was handled.
+    using AfterDialog =
+        std::function<void (const juce::File& chosen, std::function<void()> finished)>;
     void launchDialog (const juce::String& title,
                        int flags,
                        AfterDialog afterDialog,
                        std::function<void()> onDone);
     void afterLoadDialog (const juce::File& chosen);
-    void afterSaveDialog (const juce::File& chosen);
+    void afterSaveDialog (const juce::File& chosen, std::function<void()> finished);
+    void saveChosenPreset (const std::string& path);
     juce::File getInitialDialogFolder() const;
 
     //==============================================================================
@@ -125,12 +142,16 @@ private:
     int presetCount = 0;
     std::unique_ptr<std::string[]> presetPaths;
 
+    // Draws the names of the temporary files a save writes (seeded randomly).
+    juce::Random temporaryNames;
+
     // The asynchronous dialogs: the chooser stays alive while its dialog is open, and a
     // completion that arrives after destruction finds `aliveToken` gone and does nothing.
     std::unique_ptr<juce::FileChooser> fileChooser;
     bool dialogOpen = false;
     DialogLauncher dialogLauncher;
     MessageBoxShower messageBoxShower;
+    QuestionShower questionShower;
     std::shared_ptr<bool> aliveToken = std::make_shared<bool> (true);
 
     JUCE_DECLARE_NON_COPYABLE (PresetManager)

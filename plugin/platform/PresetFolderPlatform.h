@@ -9,7 +9,7 @@
 /*
     The few operating-system services the preset manager needs: the all-users
     application-data folder, a small opendir/readdir-style folder listing, file
-    kind tests, and the replacement of one file by another.
+    kind tests, and the exclusive creation of a file and its move over another.
 
     Every path passed in or returned here is UTF-8. The Windows implementation
     converts to wide strings at each Win32 call; the Linux implementation passes
@@ -93,6 +93,29 @@ bool isRegularFile (const std::string& path);
 
 /** The path in the form the standard file streams open correctly. */
 std::filesystem::path toNativePath (const std::string& path);
+
+/** The file that a save to path must replace: path itself, or, when path is a
+    symbolic link (or a chain of them), the file the last link names, whether or not
+    that file exists yet. Replacing the target rather than the link keeps the link and
+    puts the new contents where every other user of the link looks. Empty when the
+    links go round in a loop or cannot be read. */
+std::string resolveSaveTarget (const std::string& path);
+
+enum class NewFileResult
+{
+    written,
+    nameTaken, // something, a link included, already has that name: nothing was touched
+    failed
+};
+
+/** Creates a file that must not exist yet (a link of that name counts as existing and is
+    never followed), writes the bytes, flushes them to the disk and closes the file. When
+    permissionsFrom names an existing file, the new file gets that file's permission bits
+    (Linux; Windows has no such bits to keep). After any failure past the creation the
+    new file is removed again. */
+NewFileResult writeNewFile (const std::string& path,
+                            const std::string& bytes,
+                            const std::string& permissionsFrom);
 
 /** Moves source over target, replacing target if it exists. False on failure,
     in which case target is as it was. */

@@ -8,8 +8,12 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace PresetFolderPlatform
@@ -138,12 +142,120 @@ fs::path toNativePath (const std::string& path)
     return fs::path (path);
 }
 
+std::string resolveSaveTarget (const std::string& path)
+{
+    // The kernel's own limit on the links it follows in one path lookup.
+    constexpr int maxLinks = 40;
+    fs::path current (path);
+
+    for (int links = 0; links <= maxLinks; ++links)
+    {
+        std::error_code error;
+        const auto status = fs::symlink_status (current, error);
+
+        if (error || ! fs::is_symlink (status))
+            return current.string(); // no link (or nothing at all): the path itself
+
+        const auto target = fs::read_symlink (current, error);
+
+        if (error || target.empty())
+            return {};
+
+        current = target.is_absolute() ? target : current.parent_path() / target;
+    }
+
+    return {};
+}
+
+namespace
+{
+bool writeAll (int fd, const std::string& bytes)
+{
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+
+    while (left > 0)
+    {
+        const auto written =
+            ::write (fd, data, std::min (left, static_cast<std::size_t> (SSIZE_MAX)));
+
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+
+            return false;
+        }
+
+        data += written;
+        left -= static_cast<std::size_t> (written);
+    }
+
+    return true;
+}
+
+/** Flushes the folder's entries, so that a rename in it survives a crash. */
+void syncFolderOf (const fs::path& path)
+{
+    const auto folder = path.has_parent_path() ? path.parent_path() : fs::path (".");
+    const int fd = ::open (folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    if (fd >= 0)
+    {
+        ::fsync (fd);
+        ::close (fd);
+    }
+}
+} // namespace
+
+NewFileResult
+writeNewFile (const std::string& path, const std::string& bytes, const std::string& permissionsFrom)
+{
+    if (path.empty())
+        return NewFileResult::failed;
+
+    // O_EXCL: fails on any existing name, a link (even a dangling one) included, so a file
+    // or link planted under this name is never written through.
+    const int fd =
+        ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+
+    if (fd < 0)
+        return errno == EEXIST ? NewFileResult::nameTaken : NewFileResult::failed;
+
+    bool ok = true;
+    struct stat model
+    {
+    };
+
+    // The permission bits only: set-user-ID and the like are never copied onto a new file.
+    if (! permissionsFrom.empty() && ::stat (permissionsFrom.c_str(), &model) == 0
+        && S_ISREG (model.st_mode))
+        ok = ::fchmod (fd, model.st_mode & 0777) == 0;
+
+    ok = ok && writeAll (fd, bytes);
+    ok = ok && ::fsync (fd) == 0; // on the disk before it may replace anything
+    ok = (::close (fd) == 0) && ok;
+
+    if (! ok)
+    {
+        ::unlink (path.c_str());
+        return NewFileResult::failed;
+    }
+
+    return NewFileResult::written;
+}
+
 bool replaceFile (const std::string& sourcePath, const std::string& targetPath)
 {
     // rename(2) replaces the target atomically: a reader sees the old file or the new one.
     std::error_code error;
     fs::rename (fs::path (sourcePath), fs::path (targetPath), error);
-    return ! error;
+
+    if (error)
+        return false;
+
+    syncFolderOf (fs::path (targetPath));
+    return true;
 }
 
 void removeFile (const std::string& path)

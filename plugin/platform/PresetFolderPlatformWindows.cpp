@@ -15,6 +15,7 @@
 // After windows.h, which it builds on.
 #include <shlobj.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace PresetFolderPlatform
@@ -247,6 +248,105 @@ std::filesystem::path toNativePath (const std::string& path)
 {
     std::wstring wide;
     return toWide (path, wide) ? std::filesystem::path (wide) : std::filesystem::path();
+}
+
+std::string resolveSaveTarget (const std::string& path)
+{
+    std::wstring wide;
+
+    if (path.empty() || ! toWide (path, wide))
+        return {};
+
+    const auto attributes = GetFileAttributesW (wide.c_str());
+
+    // Ordinary files (and names that do not exist yet) are replaced where they are.
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+        return path;
+
+    // A link: opening it without FILE_FLAG_OPEN_REPARSE_POINT opens what it leads to.
+    const auto handle = CreateFileW (wide.c_str(),
+                                     0,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr,
+                                     OPEN_EXISTING,
+                                     FILE_FLAG_BACKUP_SEMANTICS,
+                                     nullptr);
+
+    if (handle == INVALID_HANDLE_VALUE)
+        return path; // a dangling link is replaced like a file
+
+    std::wstring finalPath (MAX_PATH, L'\0');
+    auto length = GetFinalPathNameByHandleW (
+        handle, &finalPath[0], static_cast<DWORD> (finalPath.size()), VOLUME_NAME_DOS);
+
+    if (length >= finalPath.size())
+    {
+        finalPath.resize (length + 1);
+        length = GetFinalPathNameByHandleW (
+            handle, &finalPath[0], static_cast<DWORD> (finalPath.size()), VOLUME_NAME_DOS);
+    }
+
+    CloseHandle (handle);
+
+    if (length == 0 || length >= finalPath.size())
+        return {};
+
+    finalPath.resize (length);
+
+    // The answer comes as \\?\C:\... or \\?\UNC\server\...: back to the ordinary forms.
+    if (finalPath.rfind (L"\\\\?\\UNC\\", 0) == 0)
+        finalPath = L"\\\\" + finalPath.substr (8);
+    else if (finalPath.rfind (L"\\\\?\\", 0) == 0)
+        finalPath = finalPath.substr (4);
+
+    std::string result;
+    return toUtf8 (finalPath.c_str(), result) ? result : std::string();
+}
+
+NewFileResult writeNewFile (const std::string& path,
+                            const std::string& bytes,
+                            const std::string& /*permissionsFrom*/)
+{
+    std::wstring wide;
+
+    if (path.empty() || ! toWide (path, wide))
+        return NewFileResult::failed;
+
+    // CREATE_NEW fails on any existing name, so nothing planted under it is written through.
+    const auto handle = CreateFileW (
+        wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+
+    if (handle == INVALID_HANDLE_VALUE)
+    {
+        const auto error = GetLastError();
+        return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS
+                   ? NewFileResult::nameTaken
+                   : NewFileResult::failed;
+    }
+
+    bool ok = true;
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+
+    while (ok && left > 0)
+    {
+        const auto chunk = static_cast<DWORD> (std::min<std::size_t> (left, 1u << 30));
+        DWORD written = 0;
+        ok = WriteFile (handle, data, chunk, &written, nullptr) != 0 && written > 0;
+        data += written;
+        left -= written;
+    }
+
+    ok = ok && FlushFileBuffers (handle) != 0; // on the disk before it may replace anything
+    ok = CloseHandle (handle) != 0 && ok;
+
+    if (! ok)
+    {
+        DeleteFileW (wide.c_str());
+        return NewFileResult::failed;
+    }
+
+    return NewFileResult::written;
 }
 
 bool replaceFile (const std::string& sourcePath, const std::string& targetPath)

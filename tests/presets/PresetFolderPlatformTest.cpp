@@ -141,3 +141,73 @@ TEST_F (PresetFolderPlatformTest, ReplaceFileReplacesTheTargetOrLeavesIt)
     Platform::removeFile (pathOf (target));
     EXPECT_FALSE (target.exists());
 }
+
+TEST_F (PresetFolderPlatformTest, NewFilesAreCreatedOnlyUnderFreeNames)
+{
+    using Result = Platform::NewFileResult;
+    const std::string bytes ("line\r\nwith a NUL \0 and more\r\n", 30);
+
+    const auto fresh = folder.getChildFile ("fresh");
+    EXPECT_EQ (Platform::writeNewFile (pathOf (fresh), bytes, {}), Result::written);
+    EXPECT_EQ (readBytes (fresh), bytes);
+
+    // An existing name is left exactly as it was.
+    EXPECT_EQ (Platform::writeNewFile (pathOf (fresh), "other", {}), Result::nameTaken);
+    EXPECT_EQ (readBytes (fresh), bytes);
+
+    EXPECT_EQ (Platform::writeNewFile (pathOf (folder.getChildFile ("missing/file")), bytes, {}),
+               Result::failed);
+    EXPECT_EQ (Platform::writeNewFile ("", bytes, {}), Result::failed);
+
+#if ! defined(_WIN32)
+    namespace fs = std::filesystem;
+    // Links of that name are never written through, whether they lead anywhere or not.
+    const auto linkToFile = folder.getChildFile ("linkToFile");
+    fs::create_symlink (fsPathOf (fresh), fsPathOf (linkToFile));
+    EXPECT_EQ (Platform::writeNewFile (pathOf (linkToFile), "other", {}), Result::nameTaken);
+    EXPECT_EQ (readBytes (fresh), bytes);
+
+    const auto dangling = folder.getChildFile ("dangling");
+    fs::create_symlink (fsPathOf (folder.getChildFile ("created")), fsPathOf (dangling));
+    EXPECT_EQ (Platform::writeNewFile (pathOf (dangling), "other", {}), Result::nameTaken);
+    EXPECT_FALSE (folder.getChildFile ("created").exists());
+
+    // The permission bits of the model file, whatever the process's mask.
+    fs::permissions (fsPathOf (fresh), fs::perms (0604));
+    const auto copy = folder.getChildFile ("copy");
+    const auto oldMask = ::umask (077);
+    EXPECT_EQ (Platform::writeNewFile (pathOf (copy), bytes, pathOf (fresh)), Result::written);
+    ::umask (oldMask);
+    EXPECT_EQ (fs::status (fsPathOf (copy)).permissions(), fs::perms (0604));
+#endif
+}
+
+#if ! defined(_WIN32)
+TEST_F (PresetFolderPlatformTest, SaveTargetsFollowLinksToTheirEnd)
+{
+    namespace fs = std::filesystem;
+    const auto sub = folder.getChildFile ("sub");
+    sub.createDirectory();
+    fs::create_symlink ("sub/real", fsPathOf (folder.getChildFile ("relative")));
+    fs::create_symlink (fsPathOf (sub.getChildFile ("real")),
+                        fsPathOf (folder.getChildFile ("absolute")));
+    fs::create_symlink ("real", fsPathOf (sub.getChildFile ("inner")));
+    fs::create_symlink ("sub/inner", fsPathOf (folder.getChildFile ("chain")));
+    fs::create_symlink ("loopB", fsPathOf (folder.getChildFile ("loopA")));
+    fs::create_symlink ("loopA", fsPathOf (folder.getChildFile ("loopB")));
+
+    const auto real = fs::path (pathOf (sub.getChildFile ("real")));
+    const auto resolved = [this] (const char* name)
+    {
+        return fs::path (Platform::resolveSaveTarget (pathOf (folder.getChildFile (name))))
+            .lexically_normal();
+    };
+
+    EXPECT_EQ (resolved ("relative"), real);
+    EXPECT_EQ (resolved ("absolute"), real);
+    EXPECT_EQ (resolved ("chain"), real);
+    EXPECT_EQ (Platform::resolveSaveTarget (pathOf (folder.getChildFile ("plain"))),
+               pathOf (folder.getChildFile ("plain")));
+    EXPECT_EQ (Platform::resolveSaveTarget (pathOf (folder.getChildFile ("loopA"))), "");
+}
+#endif

@@ -1,6 +1,8 @@
 #include "PresetTestSupport.h"
 
+#include <algorithm>
 #include <clocale>
+#include <cstdio>
 #include <locale>
 #include <sstream>
 #include <streambuf>
@@ -393,20 +395,380 @@ INSTANTIATE_TEST_SUITE_P (Locales,
                           [] (const ::testing::TestParamInfo<bool>& info)
                           { return info.param ? "CommaLocale" : "ClassicLocale"; });
 
-TEST_F (PresetFixture, SavingOverAPresetReplacesItAndAddsNoExtension)
+/** The names in the folder (not below it) that start as the save's temporary files do,
+    links included whatever they lead to. */
+std::vector<std::string> temporaryNamesIn (const juce::File& folder)
 {
-    const auto file = folder.getChildFile ("Plain");
-    writeBytes (file, "old contents");
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it (fsPathOf (folder), error), end;
+         ! error && it != end;
+         it.increment (error))
+    {
+        const auto name = it->path().filename().u8string();
+        if (name.rfind (".~", 0) == 0)
+            names.emplace_back (name.begin(), name.end());
+    }
+    std::sort (names.begin(), names.end());
+    return names;
+}
+
+struct ExtensionCase
+{
+    const char* name;
+    const char* chosen;    // the file name the dialog returns
+    const char* written;   // the file the save writes where the dialog adds no extension
+    const char* shownName; // the current name afterwards, there
+};
+
+void PrintTo (const ExtensionCase& extensionCase, std::ostream* out)
+{
+    *out << extensionCase.name;
+}
+
+class PresetExtensionTest : public PresetFixture,
+                            public ::testing::WithParamInterface<ExtensionCase>
+{
+};
+
+TEST_P (PresetExtensionTest, ASavedNameGetsTheExtensionWhereTheDialogAddsNone)
+{
+    const auto& extensionCase = GetParam();
+    const auto chosen = folder.getChildFile (extensionCase.chosen);
+    writeBytes (chosen, "old contents");
+    auto manager = makeManager();
+
+    saveWithDialog (*manager, chosen);
+
+#if defined(_WIN32)
+    // The system's save dialog has already added the extension to a typed name: the file is
+    // written as chosen.
+    const auto written = chosen;
+    const auto shownName = Access::presetName (*manager, pathOf (chosen));
+#else
+    const auto written = folder.getChildFile (extensionCase.written);
+    const std::string shownName = extensionCase.shownName;
+#endif
+
+    EXPECT_EQ (readBytes (written), defaultPresetBytes);
+    EXPECT_EQ (manager->getCurrentPresetName(), shownName);
+    EXPECT_EQ (Access::currentPath (*manager), pathOf (written));
+    if (written != chosen)
+    {
+        EXPECT_EQ (readBytes (chosen), "old contents") << "the name without the extension";
+    }
+    EXPECT_TRUE (messages.empty());
+
+    // Where the extension was added, the saved file is always one of the listed presets.
+    const auto list = Access::list (*manager);
+    EXPECT_EQ (
+        std::count_if (list.begin(),
+                       list.end(),
+                       [&written] (const std::string& entry)
+                       { return juce::File (juce::String::fromUTF8 (entry.c_str())) == written; }),
+        Access::hasExtension (*manager, written.getFileName().toStdString()) ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Names,
+    PresetExtensionTest,
+    ::testing::Values (ExtensionCase{"Plain", "Plain", "Plain.qnt2", "Plain"},
+                       ExtensionCase{"HasIt", "Kept.qnt2", "Kept.qnt2", "Kept"},
+                       ExtensionCase{"OtherDot", "My.Lead", "My.Lead.qnt2", "My.Lead"},
+                       // As in the list: the extension is compared byte for byte, and
+                       // the dot belongs to it.
+                       ExtensionCase{"OtherCase", "Up.QNT2", "Up.QNT2.qnt2", "Up.QNT2"},
+                       ExtensionCase{"NoDot", "Deepqnt2", "Deepqnt2.qnt2", "Deepqnt2"}),
+    [] (const ::testing::TestParamInfo<ExtensionCase>& info) { return info.param.name; });
+
+struct OverwriteCase
+{
+    const char* name;
+    bool overwrite;
+};
+
+void PrintTo (const OverwriteCase& overwriteCase, std::ostream* out)
+{
+    *out << overwriteCase.name;
+}
+
+class PresetOverwriteTest : public PresetFixture,
+                            public ::testing::WithParamInterface<OverwriteCase>
+{
+};
+
+TEST_P (PresetOverwriteTest, AnExistingFileTheAddedExtensionNamesIsReplacedOnlyWhenTheUserSaysSo)
+{
+#if defined(_WIN32)
+    GTEST_SKIP() << "the system's save dialog adds the extension and asks about it itself";
+#endif
+    const auto overwrite = GetParam().overwrite;
+    const auto existing = folder.getChildFile ("Alpha.qnt2");
+    writeBytes (existing, mixPreset (30));
+
+    auto manager = makeManager();
+    const auto listed = folder.getChildFile ("Listed.qnt2");
+    saveWithDialog (*manager, listed);
+    ASSERT_TRUE (questions.empty()) << "nothing to replace";
+    ASSERT_EQ (manager->getCurrentPresetName(), "Listed");
+    const auto listBefore = Access::list (*manager);
+
+    int done = 0;
+    manager->savePresetWithDialog ([&done] { ++done; });
+    answerDialog (folder.getChildFile ("Alpha"));
+
+    // Nothing is written, and the dialog counts as open, until the user has answered.
+    ASSERT_EQ (questions.size(), 1u);
+    EXPECT_EQ (questions[0].title, "File already exists");
+    EXPECT_EQ (questions[0].text,
+               "There's already a file called: " + existing.getFullPathName()
+                   + "\n\nAre you sure you want to overwrite it?");
+    EXPECT_EQ (readBytes (existing), mixPreset (30));
+    EXPECT_TRUE (manager->isDialogOpen());
+    EXPECT_EQ (done, 0);
+
+    auto answer = questions[0].answer;
+    answer (overwrite);
+    answer (! overwrite); // a second answer to the same question counts for nothing
+
+    EXPECT_EQ (done, 1);
+    EXPECT_FALSE (manager->isDialogOpen());
+    EXPECT_TRUE (messages.empty());
+    EXPECT_FALSE (folder.getChildFile ("Alpha").exists());
+
+    if (overwrite)
+    {
+        EXPECT_EQ (readBytes (existing), defaultPresetBytes);
+        EXPECT_EQ (manager->getCurrentPresetName(), "Alpha");
+        EXPECT_EQ (Access::currentPath (*manager), pathOf (existing));
+    }
+    else
+    {
+        EXPECT_EQ (readBytes (existing), mixPreset (30));
+        EXPECT_EQ (manager->getCurrentPresetName(), "Listed");
+        EXPECT_EQ (Access::currentPath (*manager), pathOf (listed));
+    }
+
+    EXPECT_EQ (Access::list (*manager), listBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P (Answers,
+                          PresetOverwriteTest,
+                          ::testing::Values (OverwriteCase{"Overwrite", true},
+                                             OverwriteCase{"Cancel", false}),
+                          [] (const ::testing::TestParamInfo<OverwriteCase>& info)
+                          { return info.param.name; });
+
+TEST_F (PresetFixture, AnOverwriteAnsweredAfterTheManagerIsGoneDoesNothing)
+{
+#if defined(_WIN32)
+    GTEST_SKIP() << "the system's save dialog adds the extension and asks about it itself";
+#endif
+    const auto existing = folder.getChildFile ("Alpha.qnt2");
+    writeBytes (existing, mixPreset (30));
+    bool done = false;
+
+    auto manager = makeManager();
+    manager->savePresetWithDialog ([&done] { done = true; });
+    answerDialog (folder.getChildFile ("Alpha"));
+    ASSERT_EQ (questions.size(), 1u);
+    manager.reset();
+
+    questions[0].answer (true);
+
+    EXPECT_FALSE (done);
+    EXPECT_EQ (readBytes (existing), mixPreset (30));
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+}
+
+//==============================================================================
+// Saving safely
+
+#if ! defined(_WIN32)
+namespace fs = std::filesystem;
+
+std::string modeText (const juce::File& file)
+{
+    struct stat info
+    {
+    };
+    if (::stat (pathOf (file).c_str(), &info) != 0)
+        return "missing";
+    char text[16];
+    std::snprintf (text, sizeof (text), "%04o", static_cast<unsigned> (info.st_mode & 07777));
+    return text;
+}
+
+struct LinkCase
+{
+    const char* name;
+    bool absolute;      // the link names its target by an absolute path
+    bool chain;         // a link to a link to the target
+    bool targetMissing; // the target does not exist yet
+};
+
+void PrintTo (const LinkCase& linkCase, std::ostream* out)
+{
+    *out << linkCase.name;
+}
+
+class PresetLinkTest : public PresetFixture, public ::testing::WithParamInterface<LinkCase>
+{
+};
+
+TEST_P (PresetLinkTest, SavingOntoALinkWritesItsTargetAndKeepsTheLink)
+{
+    const auto& linkCase = GetParam();
+    const auto target = folder.getChildFile ("Store/Real.qnt2");
+    target.getParentDirectory().createDirectory();
+    if (! linkCase.targetMissing)
+    {
+        writeBytes (target, mixPreset (12));
+        fs::permissions (fsPathOf (target), fs::perms (0640));
+    }
+
+    const auto link = folder.getChildFile ("Linked.qnt2");
+    const auto middle = folder.getChildFile ("Store/Middle.qnt2");
+    const auto linkTarget = linkCase.absolute ? fsPathOf (target) : fs::path ("Store/Real.qnt2");
+    if (linkCase.chain)
+    {
+        fs::create_symlink ("Real.qnt2", fsPathOf (middle));
+        fs::create_symlink (linkCase.absolute ? fsPathOf (middle) : fs::path ("Store/Middle.qnt2"),
+                            fsPathOf (link));
+    }
+    else
+    {
+        fs::create_symlink (linkTarget, fsPathOf (link));
+    }
+    const auto linkBefore = fs::read_symlink (fsPathOf (link));
+
+    auto manager = makeManager();
+    saveWithDialog (*manager, link);
+
+    EXPECT_TRUE (messages.empty());
+    ASSERT_TRUE (fs::is_symlink (fsPathOf (link)));
+    EXPECT_EQ (fs::read_symlink (fsPathOf (link)), linkBefore);
+    if (linkCase.chain)
+    {
+        EXPECT_TRUE (fs::is_symlink (fsPathOf (middle)));
+    }
+    EXPECT_EQ (readBytes (target), defaultPresetBytes);
+    if (! linkCase.targetMissing)
+    {
+        EXPECT_EQ (modeText (target), "0640");
+    }
+    EXPECT_EQ (manager->getCurrentPresetName(), "Linked");
+    EXPECT_EQ (Access::currentPath (*manager), pathOf (link));
+
+    EXPECT_TRUE (temporaryNamesIn (folder).empty());
+    EXPECT_TRUE (temporaryNamesIn (target.getParentDirectory()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P (Links,
+                          PresetLinkTest,
+                          ::testing::Values (LinkCase{"Relative", false, false, false},
+                                             LinkCase{"Absolute", true, false, false},
+                                             LinkCase{"Chain", false, true, false},
+                                             LinkCase{"AbsoluteChain", true, true, false},
+                                             LinkCase{"DanglingTarget", false, false, true}),
+                          [] (const ::testing::TestParamInfo<LinkCase>& info)
+                          { return info.param.name; });
+
+class PresetModeTest : public PresetFixture, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P (PresetModeTest, ASaveKeepsTheModeOfTheFileItReplaces)
+{
+    const auto file = folder.getChildFile ("Mode.qnt2");
+    writeBytes (file, mixPreset (13));
+    fs::permissions (fsPathOf (file), fs::perms (GetParam()));
+    const auto before = modeText (file);
     auto manager = makeManager();
 
     saveWithDialog (*manager, file);
 
     EXPECT_EQ (readBytes (file), defaultPresetBytes);
-    EXPECT_FALSE (folder.getChildFile ("Plain.qnt2").exists());
-    EXPECT_EQ (manager->getCurrentPresetName(), ""); // four characters and a dot taken off "Plain"
+    EXPECT_EQ (modeText (file), before);
+    EXPECT_TRUE (messages.empty());
 }
 
-TEST_F (PresetFixture, AFailedSaveKeepsTheOldFileTheNameAndTheList)
+INSTANTIATE_TEST_SUITE_P (Modes,
+                          PresetModeTest,
+                          ::testing::Values (0600, 0640, 0644, 0444, 0666),
+                          [] (const ::testing::TestParamInfo<int>& info)
+                          {
+                              char text[16];
+                              std::snprintf (text, sizeof (text), "Mode%04o", info.param);
+                              return std::string (text);
+                          });
+
+TEST_F (PresetFixture, ANewPresetGetsTheUsualModeForNewFiles)
+{
+    const auto oldMask = ::umask (022);
+    auto manager = makeManager();
+    saveWithDialog (*manager, folder.getChildFile ("New.qnt2"));
+    ::umask (oldMask);
+
+    EXPECT_EQ (modeText (folder.getChildFile ("New.qnt2")), "0644");
+}
+#endif
+
+TEST_F (PresetFixture, TakenTemporaryNamesAreNeitherFollowedNorTouched)
+{
+    // The save writes beside the preset under a name drawn from the manager's random
+    // generator: seeded here, the first names it will try are known and can be taken first.
+    constexpr juce::int64 seed = 0x5eed;
+    juce::Random names (seed);
+    const auto temporaryName = [&names]
+    { return ".~preset" + juce::String::toHexString (names.nextInt()); };
+
+    const auto outside = folder.getSiblingFile (folder.getFileName() + "-victim");
+    const auto victim = outside.getChildFile ("victim.txt");
+    writeBytes (victim, "victim contents");
+
+    const auto planted = folder.getChildFile (temporaryName());
+    writeBytes (planted, "planted contents");
+    std::vector<juce::File> taken{planted};
+
+#if ! defined(_WIN32)
+    // A link to another user's file, and a dangling link that would create one.
+    const auto plantedLink = folder.getChildFile (temporaryName());
+    fs::create_symlink (fsPathOf (victim), fsPathOf (plantedLink));
+    const auto danglingLink = folder.getChildFile (temporaryName());
+    const auto wouldBeCreated = outside.getChildFile ("created.txt");
+    fs::create_symlink (fsPathOf (wouldBeCreated), fsPathOf (danglingLink));
+    taken.push_back (plantedLink);
+    taken.push_back (danglingLink);
+#endif
+
+    const auto file = folder.getChildFile ("Target.qnt2");
+    writeBytes (file, mixPreset (14));
+    auto manager = makeManager();
+
+    Access::seedTemporaryNames (*manager, seed);
+    saveWithDialog (*manager, file);
+
+    EXPECT_TRUE (messages.empty());
+    EXPECT_EQ (readBytes (file), defaultPresetBytes);
+    EXPECT_EQ (readBytes (planted), "planted contents");
+    EXPECT_EQ (readBytes (victim), "victim contents");
+#if ! defined(_WIN32)
+    EXPECT_TRUE (fs::is_symlink (fsPathOf (plantedLink)));
+    EXPECT_TRUE (fs::is_symlink (fsPathOf (danglingLink)));
+    EXPECT_FALSE (wouldBeCreated.exists());
+#endif
+    // The planted names are all still there, and no temporary file of the save was left.
+    std::vector<std::string> takenNames;
+    for (const auto& name : taken)
+        takenNames.push_back (name.getFileName().toStdString());
+    std::sort (takenNames.begin(), takenNames.end());
+    EXPECT_EQ (temporaryNamesIn (folder), takenNames);
+
+    outside.deleteRecursively();
+}
+
+TEST_F (PresetFixture, AFailedSaveTellsTheUserAndKeepsTheFileTheCurrentPresetAndTheList)
 {
     writeBytes (folder.getChildFile ("Listed.qnt2"), mixPreset (20));
     const auto readOnly = folder.getChildFile ("ReadOnly");
@@ -416,14 +778,33 @@ TEST_F (PresetFixture, AFailedSaveKeepsTheOldFileTheNameAndTheList)
     auto manager = makeManager();
     manager->loadNextPreset();
     ASSERT_EQ (manager->getCurrentPresetName(), "Listed");
+    const auto listedPath = Access::currentPath (*manager);
     const auto listBefore = Access::list (*manager);
+    const juce::String saveFailed = "Error|The preset could not be saved!";
+
+    // Each failure shows the message once and leaves the current preset where it was.
+    const auto expectFailed = [&] (const char* why)
+    {
+        EXPECT_EQ (messages, std::vector<juce::String>{saveFailed}) << why;
+        EXPECT_EQ (Access::currentPath (*manager), listedPath) << why;
+        EXPECT_EQ (manager->getCurrentPresetName(), "Listed") << why;
+        EXPECT_EQ (Access::list (*manager), listBefore) << why;
+        messages.clear();
+    };
 
     // Into a folder that does not exist: the file cannot be created.
     const auto missing = folder.getChildFile ("Missing/New.qnt2");
     saveWithDialog (*manager, missing);
     EXPECT_FALSE (missing.exists());
-    EXPECT_EQ (Access::currentPath (*manager), pathOf (missing));
-    EXPECT_EQ (manager->getCurrentPresetName(), "Listed");
+    expectFailed ("missing folder");
+
+    // Onto a folder.
+    const auto aFolder = folder.getChildFile ("Folder.qnt2");
+    writeBytes (aFolder.getChildFile ("inside.txt"), "x");
+    saveWithDialog (*manager, aFolder);
+    EXPECT_TRUE (aFolder.isDirectory());
+    EXPECT_EQ (readBytes (aFolder.getChildFile ("inside.txt")), "x");
+    expectFailed ("a folder as target");
 
 #if defined(__linux__)
     // Over a file that could itself be rewritten, in a folder this user cannot write to.
@@ -435,9 +816,8 @@ TEST_F (PresetFixture, AFailedSaveKeepsTheOldFileTheNameAndTheList)
         saveWithDialog (*manager, old);
     }
     EXPECT_EQ (readBytes (old), mixPreset (21));
-    EXPECT_EQ (Access::currentPath (*manager), pathOf (old));
-    EXPECT_EQ (manager->getCurrentPresetName(), "Listed");
     EXPECT_EQ (readOnly.getNumberOfChildFiles (juce::File::findFiles, "*"), 1);
+    expectFailed ("read-only folder");
 
     // Over a file when the disk fills up during the write: no file may grow past 40 bytes.
     const auto full = folder.getChildFile ("Full.qnt2");
@@ -454,12 +834,28 @@ TEST_F (PresetFixture, AFailedSaveKeepsTheOldFileTheNameAndTheList)
         std::signal (SIGXFSZ, previousHandler);
     }
     EXPECT_EQ (readBytes (full), mixPreset (22));
-    EXPECT_EQ (manager->getCurrentPresetName(), "Listed");
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, "*"), 2)
-        << "a temporary file was left behind";
+    expectFailed ("full disk");
+
+    // Onto links that lead round in a loop.
+    const auto loop = folder.getChildFile ("Loop.qnt2");
+    std::filesystem::create_symlink ("Loop2.qnt2", fsPathOf (loop));
+    std::filesystem::create_symlink ("Loop.qnt2", fsPathOf (folder.getChildFile ("Loop2.qnt2")));
+    saveWithDialog (*manager, loop);
+    EXPECT_TRUE (std::filesystem::is_symlink (fsPathOf (loop)));
+    expectFailed ("a loop of links");
 #endif
 
-    EXPECT_EQ (Access::list (*manager), listBefore);
+    EXPECT_TRUE (temporaryNamesIn (folder).empty()) << "a temporary file was left behind";
+
+    // Stepping goes on from the preset the user had: the one after "Listed".
+    manager->loadNextPreset();
+    ASSERT_EQ (listBefore.size(), 2u);
+    EXPECT_EQ (Access::currentPath (*manager), listBefore[1]);
+    EXPECT_EQ (manager->getCurrentPresetName(), "Old");
+    EXPECT_EQ (value ("mixId"), 21.0f);
+    manager->loadPreviousPreset();
+    EXPECT_EQ (Access::currentPath (*manager), listedPath);
+    EXPECT_EQ (value ("mixId"), 20.0f);
 }
 
 //==============================================================================

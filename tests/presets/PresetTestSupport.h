@@ -52,6 +52,11 @@ struct PresetManagerTestAccess
         return manager.hasPresetExtension (name);
     }
 
+    static void seedTemporaryNames (PresetManager& manager, juce::int64 seed)
+    {
+        manager.temporaryNames.setSeed (seed);
+    }
+
     static void read (PresetManager& manager, std::istream& in, const std::string& path)
     {
         manager.readPreset (in, path);
@@ -216,6 +221,12 @@ protected:
         manager->setMessageBoxForTesting (
             [this] (const juce::String& title, const juce::String& text)
             { messages.push_back (title + "|" + text); });
+        manager->setOverwriteQuestionForTesting (
+            [this] (const juce::String& title,
+                    const juce::String& text,
+                    std::function<void (bool)> answer) {
+                questions.push_back ({title, text, std::move (answer)});
+            });
         manager->setDialogLauncherForTesting (
             [this] (const juce::String& title,
                     int flags,
@@ -276,10 +287,18 @@ protected:
         std::function<void (const juce::File&)> chosen;
     };
 
+    struct Question
+    {
+        juce::String title;
+        juce::String text;
+        std::function<void (bool overwrite)> answer;
+    };
+
     juce::ScopedJuceInitialiser_GUI gui;
     TemplateEffectAudioProcessor processor;
     juce::File folder;
     std::vector<juce::String> messages;
     std::vector<Dialog> dialogs;
+    std::vector<Question> questions;
 };
 } // namespace PresetTestSupport
