@@ -389,11 +389,34 @@ TEST_P (SystemTypeface, FrequencyReadoutShowsEveryTextWhole)
     }
 }
 
-// Disabled until the entry is mended: a single-line entry keeps 10 pixels to the right of its
-// caret, so a text of six or seven characters in the 40-pixel entries (the frequency entry's
-// "1234.57", or six typed digits) scrolls its first glyph out of view, with the embedded typeface
-// and with DejaVu Sans alike.
-TEST_P (SystemTypeface, ValueEntriesShowTheirTextUnclipped)
+// The value entries take the keyboard focus when they open, which needs the editor in a real
+// window: this suite runs under the virtual X server with the window tests.
+class WindowSystemTypeface : public SystemTypeface
+{
+protected:
+    void SetUp() override
+    {
+        SystemTypeface::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        auto& e = *editor;
+        ASSERT_TRUE (pumpUntil ([&e] { return e.isShowing(); }));
+    }
+
+    void TearDown() override
+    {
+        if (editor != nullptr)
+            editor->removeFromDesktop();
+        SystemTypeface::TearDown();
+    }
+};
+
+// A single-line entry keeps 10 pixels to the right of its caret: the longest texts of the
+// 40-pixel entries (the frequency entry's "1234.57", or six typed digits) must still show their
+// first glyph.
+TEST_P (WindowSystemTypeface, ValueEntriesShowTheirTextUnclipped)
 {
     struct Entry
     {
@@ -505,5 +528,10 @@ TEST_P (SystemTypeface, EditorSnapshotsAreKept)
 
 INSTANTIATE_TEST_SUITE_P (Typefaces,
                           SystemTypeface,
+                          ::testing::ValuesIn (typefaceChoices),
+                          [] (const auto& info) { return std::string (info.param.name); });
+// Named with the window tests' prefix, so they run under the virtual X server.
+INSTANTIATE_TEST_SUITE_P (WindowTypefaces,
+                          WindowSystemTypeface,
                           ::testing::ValuesIn (typefaceChoices),
                           [] (const auto& info) { return std::string (info.param.name); });
