@@ -497,7 +497,14 @@ void runBadSampleRates (Report& report, Session& session)
                           + juce::String (allocated / (1024.0 * 1024.0), 1) + " MB");
 
         if (prepared)
+        {
+            // The plug-in keeps the rate it was prepared with. The host's own record goes back
+            // to a valid rate: the framework's VST3 host asserts on an invalid rate in the
+            // timing information it builds for every block, which is the host's fault, not the
+            // plug-in's.
+            session.instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
             checkSane (report, session.process (16), "at " + what);
+        }
     }
 }
 } // namespace
