@@ -1,3 +1,4 @@
+#include "GermanLocale.h"
 #include "ParameterSpec.h"
 #include "TemplateEffectAudioProcessor.h"
 
@@ -196,48 +197,14 @@ class TextLocale : public ::testing::TestWithParam<LocaleKind>
 protected:
     void SetUp() override
     {
-        const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getChildFile ("orvanta-locales");
-        folder.createDirectory();
-        const auto localeFolder = folder.getChildFile ("de_DE.UTF-8");
-
-        if (! localeFolder.isDirectory())
-        {
-            const auto command = "localedef -i de_DE -f UTF-8 \"" + localeFolder.getFullPathName()
-                                 + "\" >/dev/null 2>&1";
-            [[maybe_unused]] const auto result = std::system (command.toRawUTF8());
-        }
-
-        setenv ("LOCPATH", folder.getFullPathName().toRawUTF8(), 1);
-
-        if (GetParam() == LocaleKind::c)
-        {
-            if (std::setlocale (LC_ALL, "de_DE.UTF-8") == nullptr)
-                GTEST_SKIP() << "no German locale could be made (localedef and the locales "
-                                "package are needed)";
-            return;
-        }
-
-        try
-        {
-            std::locale::global (std::locale ("de_DE.UTF-8"));
-        }
-        catch (const std::runtime_error&)
-        {
-            GTEST_SKIP()
-                << "no German locale could be made (localedef and the locales package are needed)";
-        }
-
-        // std::locale::global sets the C locale as well: put that one back.
-        std::setlocale (LC_ALL, "C");
+        GermanLocale::makeAvailable();
+        const auto set = GetParam() == LocaleKind::c ? GermanLocale::setCLocale()
+                                                     : GermanLocale::setCppGlobalLocale (true);
+        if (! set)
+            GTEST_SKIP() << GermanLocale::missing;
     }
 
-    void TearDown() override
-    {
-        std::locale::global (std::locale::classic());
-        std::setlocale (LC_ALL, "C");
-        unsetenv ("LOCPATH");
-    }
+    void TearDown() override { GermanLocale::restore(); }
 
     /** 1.5 as the locale under test writes it. */
     static std::string probe()

@@ -1,3 +1,4 @@
+#include "GermanLocale.h"
 #include "HostileStates.h"
 #include "StateText.h"
 #include "TemplateEffectAudioProcessor.h"
@@ -493,41 +494,14 @@ class StateLocale : public ::testing::TestWithParam<LocaleCase>
 protected:
     void SetUp() override
     {
-        const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getChildFile ("orvanta-locales");
-        folder.createDirectory();
-        const auto localeFolder = folder.getChildFile ("de_DE.UTF-8");
-
-        if (! localeFolder.isDirectory())
-        {
-            const auto command = "localedef -i de_DE -f UTF-8 \"" + localeFolder.getFullPathName()
-                                 + "\" >/dev/null 2>&1";
-            [[maybe_unused]] const auto result = std::system (command.toRawUTF8());
-        }
-
-        setenv ("LOCPATH", folder.getFullPathName().toRawUTF8(), 1);
-
-        try
-        {
-            if (GetParam().cppGlobal)
-                std::locale::global (std::locale ("de_DE.UTF-8"));
-            else if (std::setlocale (LC_ALL, "de_DE.UTF-8") == nullptr)
-                GTEST_SKIP() << "no German locale could be made (localedef and the locales "
-                                "package are needed)";
-        }
-        catch (const std::runtime_error&)
-        {
-            GTEST_SKIP()
-                << "no German locale could be made (localedef and the locales package are needed)";
-        }
+        GermanLocale::makeAvailable();
+        const auto set = GetParam().cppGlobal ? GermanLocale::setCppGlobalLocale (false)
+                                              : GermanLocale::setCLocale();
+        if (! set)
+            GTEST_SKIP() << GermanLocale::missing;
     }
 
-    void TearDown() override
-    {
-        std::locale::global (std::locale::classic());
-        std::setlocale (LC_ALL, "C");
-        unsetenv ("LOCPATH");
-    }
+    void TearDown() override { GermanLocale::restore(); }
 };
 
 TEST_P (StateLocale, NumbersAreWrittenAndReadInTheClassicForm)
