@@ -84,6 +84,18 @@ DWORD attributesOf (const std::string& path)
 
     return GetFileAttributesW (wide.c_str());
 }
+/** Opens a file or folder only to query it (access 0; backup semantics are needed to open a
+    folder). A link is followed to what it leads to. */
+HANDLE openForQuery (const std::wstring& wide)
+{
+    return CreateFileW (wide.c_str(),
+                        0,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr,
+                        OPEN_EXISTING,
+                        FILE_FLAG_BACKUP_SEMANTICS,
+                        nullptr);
+}
 } // namespace
 
 char folderSeparator() noexcept
@@ -208,14 +220,7 @@ std::string getFolderIdentity (const std::string& folderPath)
     if (folderPath.empty() || ! toWide (folderPath, wide))
         return {};
 
-    // Access 0 only queries attributes; backup semantics are needed to open a folder.
-    const auto handle = CreateFileW (wide.c_str(),
-                                     0,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr,
-                                     OPEN_EXISTING,
-                                     FILE_FLAG_BACKUP_SEMANTICS,
-                                     nullptr);
+    const auto handle = openForQuery (wide);
 
     if (handle == INVALID_HANDLE_VALUE)
         return {};
@@ -264,13 +269,7 @@ std::string resolveSaveTarget (const std::string& path)
         return path;
 
     // A link: opening it without FILE_FLAG_OPEN_REPARSE_POINT opens what it leads to.
-    const auto handle = CreateFileW (wide.c_str(),
-                                     0,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr,
-                                     OPEN_EXISTING,
-                                     FILE_FLAG_BACKUP_SEMANTICS,
-                                     nullptr);
+    const auto handle = openForQuery (wide);
 
     if (handle == INVALID_HANDLE_VALUE)
         return path; // a dangling link is replaced like a file
