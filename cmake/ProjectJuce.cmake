@@ -30,7 +30,10 @@ if(NOT EXISTS "${_orvanta_juceaide}" OR NOT IS_DIRECTORY "${_orvanta_juce_module
 endif()
 
 set(_orvanta_patch_script "${CMAKE_CURRENT_LIST_DIR}/../scripts/make-juce-modules.sh")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_orvanta_patch_script}")
+file(GLOB _orvanta_juce_patches CONFIGURE_DEPENDS
+     "${CMAKE_CURRENT_LIST_DIR}/../scripts/juce-patches/*.patch")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             "${_orvanta_patch_script}" ${_orvanta_juce_patches})
 set(_orvanta_juce_modules_copy "${CMAKE_BINARY_DIR}/juce-modules")
 execute_process(
     COMMAND bash "${_orvanta_patch_script}"

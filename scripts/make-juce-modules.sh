@@ -16,14 +16,32 @@
 #    value before the plug-in sees it, which turns +-Inf into an end of the range;
 #    the copy ignores a value that is not finite, so it leaves the parameter as it
 #    was (NaN already reached the plug-in's own parameter, which ignores it).
-# The copy is remade only when the source or this script is newer than it.
+# Mends that grow past a line live as patch files in scripts/juce-patches/ (unified diffs
+# against the module folder, applied in name order with no fuzz, so a different JUCE fails
+# loudly); each patch says at its top what it mends and why.
+# The copy is remade only when the source, this script or a patch is newer than it.
 set -euo pipefail
 
 src=${1:?source modules folder}
 dest=${2:?destination folder}
 stamp="$dest/.orvanta-patched"
 
-if [[ -f "$stamp" && "$stamp" -nt "$0" && "$stamp" -nt "$src" ]]; then
+patch_dir="$(cd "$(dirname "$0")" && pwd)/juce-patches"
+shopt -s nullglob
+patches=("$patch_dir"/*.patch)
+shopt -u nullglob
+
+up_to_date() {
+    [[ -f "$stamp" && "$stamp" -nt "$0" && "$stamp" -nt "$src" ]] || return 1
+    # A patch taken out makes its folder newer.
+    [[ ! -d "$patch_dir" || "$stamp" -nt "$patch_dir" ]] || return 1
+    local p
+    for p in "${patches[@]}"; do
+        [[ "$stamp" -nt "$p" ]] || return 1
+    done
+}
+
+if up_to_date; then
     exit 0
 fi
 
@@ -56,6 +74,13 @@ replace juce_audio_processors/format_types/juce_VST3Common.h \
 replace juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp \
     'v = jlimit (0.0, 1.0, v);' \
     'if (! std::isfinite (v)) return false; v = jlimit (0.0, 1.0, v);'
+
+for p in "${patches[@]}"; do
+    if ! patch -d "$dest.tmp" -p1 --forward --fuzz=0 --no-backup-if-mismatch -s < "$p"; then
+        echo "make-juce-modules: $(basename "$p") does not apply to these modules" >&2
+        exit 1
+    fi
+done
 
 rm -rf "$dest"
 mv "$dest.tmp" "$dest"

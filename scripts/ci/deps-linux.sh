@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(
     g++ cmake ninja-build pkg-config make
+    # applies the framework mends in scripts/juce-patches/
+    patch
     juce-modules-source fst-dev
     libgtest-dev googletest libbenchmark-dev
     fonts-bebas-neue fonts-lato
