@@ -1,6 +1,7 @@
 #include "StateText.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <locale>
 #include <sstream>
@@ -182,6 +183,14 @@ public:
     }
 
 private:
+    /** An attribute name of the element being read, where it is in the text. */
+    struct Name
+    {
+        const unsigned char* start;
+        std::size_t length;
+        std::uint32_t hash;
+    };
+
     bool startsWith (const char* literal) const noexcept
     {
         const auto length = std::strlen (literal);
@@ -259,8 +268,23 @@ private:
                 return true;
             }
 
+            const auto* nameStart = p;
+
             if (! readName())
                 return false;
+
+            const auto nameLength = (std::size_t) (p - nameStart);
+
+            if (++attributesHere > Limits::maxAttributesPerElement
+                || ++numAttributes > Limits::maxAttributes)
+                return false;
+
+            const Name name{nameStart, nameLength, hashName (nameStart, nameLength)};
+
+            if (isBinaryName (name) || isRepeatedName (name, attributesHere - 1))
+                return false;
+
+            names[attributesHere - 1] = name;
 
             skipSpace();
 
@@ -273,13 +297,44 @@ private:
             if (p >= end || (*p != '"' && *p != '\''))
                 return false;
 
-            if (++attributesHere > Limits::maxAttributesPerElement
-                || ++numAttributes > Limits::maxAttributes)
-                return false;
-
             if (! readAttributeValue())
                 return false;
         }
+    }
+
+    /** The framework's tree reads an attribute whose name starts with "base64:" (compared
+        with case, as the framework compares it) as binary data whose size the value's text
+        gives, up to SIZE_MAX bytes. The processor never writes such a name. */
+    static bool isBinaryName (const Name& name) noexcept
+    {
+        static constexpr char prefix[] = "base64:";
+        constexpr auto prefixLength = sizeof (prefix) - 1;
+        return name.length >= prefixLength && std::memcmp (name.start, prefix, prefixLength) == 0;
+    }
+
+    static std::uint32_t hashName (const unsigned char* name, std::size_t length) noexcept
+    {
+        std::uint32_t hash = 2166136261u; // FNV-1a
+
+        for (std::size_t i = 0; i < length; ++i)
+            hash = (hash ^ name[i]) * 16777619u;
+
+        return hash;
+    }
+
+    /** True when one of the element's first `count` attributes has the same name (compared as
+        bytes: the framework's names are exact). The framework's tree would keep both, play one
+        value and save another. With at most maxAttributesPerElement names per element and the
+        bytes compared only where length and hash agree, the work stays within a fixed multiple
+        of the text's length. */
+    bool isRepeatedName (const Name& name, int count) const noexcept
+    {
+        for (int i = 0; i < count; ++i)
+            if (names[i].length == name.length && names[i].hash == name.hash
+                && std::memcmp (names[i].start, name.start, name.length) == 0)
+                return true;
+
+        return false;
     }
 
     /** At the opening quote: the value up to the same quote. A raw '<' is refused (the
@@ -381,6 +436,7 @@ private:
 
     const unsigned char* p;
     const unsigned char* const end;
+    Name names[Limits::maxAttributesPerElement]{};
     int numElements = 0, numAttributes = 0, numReferences = 0;
     long long referenceWork = 0;
 };
@@ -568,6 +624,14 @@ bool readsBack (const juce::ValueTree& tree)
 
 juce::String numberToText (double value)
 {
+    // Not a number: the classic stream's words, which no reader takes as a finite value.
+    // (The framework's own conversion would cast a NaN to int.)
+    if (std::isnan (value))
+        return "nan";
+
+    if (std::isinf (value))
+        return value > 0 ? "inf" : "-inf";
+
     // The framework's own choice of form and precision (var's double-to-text conversion),
     // written through a stream in the classic locale.
     const auto magnitude = std::abs (value);
@@ -575,6 +639,7 @@ juce::String numberToText (double value)
     if (magnitude >= 1.0e6 || magnitude <= 1.0e-5)
         return reduceLengthOfNumberText (classicNumber (value, 15, true));
 
+    // Here the magnitude is below 1e6, so the value fits an int.
     if ((double)(int)value == value)
         return classicNumber (value, 1, false);
 

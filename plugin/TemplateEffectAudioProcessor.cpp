@@ -218,23 +218,52 @@ void TemplateEffectAudioProcessor::setStateInformation (const void* data, int si
 {
     // A blob from a host is untrusted: it is read within fixed bounds (either form, as written
     // above or with an XML declaration), and any blob that is refused leaves the state as it was.
+    // Nothing thrown while reading it (an allocation that fails, above all) may reach the host,
+    // which would end the process: such a blob is refused too.
+    try
+    {
+        auto tree = readRestoredState (data, sizeInBytes);
+
+        if (! tree.isValid())
+            return;
+
+        const auto previous = parameters.treeState.copyState();
+
+        try
+        {
+            parameters.treeState.replaceState (tree);
+        }
+        catch (...)
+        {
+            // Taking the new tree failed part way: every parameter goes back to where it was.
+            parameters.treeState.replaceState (previous);
+        }
+    }
+    catch (...)
+    {
+    }
+}
+
+juce::ValueTree TemplateEffectAudioProcessor::readRestoredState (const void* data,
+                                                                 int sizeInBytes)
+{
     const auto xml = StateText::parseBlob (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType))
-        return;
+        return {};
 
     auto tree = juce::ValueTree::fromXml (*xml);
 
     if (! tree.isValid())
-        return;
+        return {};
 
     sanitiseRestoredValues (tree, parameters);
 
     // The tree is kept and saved again: take it only when that save would be read back.
     if (! StateText::readsBack (tree))
-        return;
+        return {};
 
-    parameters.treeState.replaceState (tree);
+    return tree;
 }
 
 //==============================================================================

@@ -77,5 +77,9 @@ private:
         exactly the registered default while the parameter stands at its default. */
     double effectValue (const ParameterSpec& spec);
 
+    /** The parameter tree that a state blob restores, ready to be taken, or an invalid tree
+        when the blob is refused. May throw (an allocation that fails). */
+    juce::ValueTree readRestoredState (const void* data, int sizeInBytes);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TemplateEffectAudioProcessor)
 };
