@@ -244,8 +244,7 @@ void TemplateEffectAudioProcessor::setStateInformation (const void* data, int si
     }
 }
 
-juce::ValueTree TemplateEffectAudioProcessor::readRestoredState (const void* data,
-                                                                 int sizeInBytes)
+juce::ValueTree TemplateEffectAudioProcessor::readRestoredState (const void* data, int sizeInBytes)
 {
     const auto xml = StateText::parseBlob (data, sizeInBytes);
 

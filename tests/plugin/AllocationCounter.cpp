@@ -7,11 +7,24 @@ namespace
 {
 thread_local int countingDepth = 0;
 thread_local std::size_t allocations = 0;
+thread_local bool failing = false, failed = false;
+thread_local std::size_t allocationsBeforeFailure = 0;
 
 void* allocate (std::size_t size)
 {
     if (countingDepth > 0)
         ++allocations;
+
+    if (failing && ! failed)
+    {
+        if (allocationsBeforeFailure == 0)
+        {
+            failed = true;
+            throw std::bad_alloc();
+        }
+
+        --allocationsBeforeFailure;
+    }
 
     if (auto* memory = std::malloc (size == 0 ? 1 : size))
         return memory;
@@ -31,6 +44,21 @@ AllocationCounter::~AllocationCounter()
 std::size_t AllocationCounter::getCount() const
 {
     return allocations - countAtStart;
+}
+
+AllocationFailure::AllocationFailure (std::size_t index)
+{
+    failing = true;
+    failed = false;
+    allocationsBeforeFailure = index;
+}
+AllocationFailure::~AllocationFailure()
+{
+    failing = false;
+}
+bool AllocationFailure::hasFailed() const
+{
+    return failed;
 }
 
 // Replacements of the global allocation functions (the aligned forms keep the library's).

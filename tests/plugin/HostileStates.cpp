@@ -75,6 +75,19 @@ std::string unsavableValue (std::size_t targetBytes)
     // Raw tabs read fine, but each is saved as "&#9;": the saved text would not be read back.
     return inRoot ("<EXTRA note=\"" + std::string (targetBytes, '\t') + "\"/>");
 }
+std::string binaryAttribute (std::size_t targetBytes)
+{
+    // The framework's tree reads a "base64:" attribute as binary data of the size before the
+    // dot: 100 MB here, which every later save would write out again.
+    return inRoot ("<EXTRA base64:data=\"100000000." + std::string (targetBytes, 'A') + "\"/>");
+}
+
+std::string repeatedAttribute (std::size_t targetBytes)
+{
+    // The framework's tree keeps both: the parameter would take one value and save the other.
+    return inRoot ("<PARAM id=\"driveId\" note=\"" + std::string (targetBytes, 'x')
+                   + "\" value=\"10.0\" note=\"\" value=\"90.0\"/>");
+}
 } // namespace
 
 std::string makeBlob (const std::string& xml)
@@ -96,6 +109,8 @@ std::vector<Shape> shapes (std::size_t targetBytes)
             {"ManyAttributes", makeBlob (manyAttributes (targetBytes))},
             {"ManyElements", makeBlob (manyElements (targetBytes))},
             {"OverlongUtf8InAName", makeBlob (overlongName (targetBytes))},
-            {"ValueThatSavesUnreadable", makeBlob (unsavableValue (targetBytes))}};
+            {"ValueThatSavesUnreadable", makeBlob (unsavableValue (targetBytes))},
+            {"BinaryAttribute", makeBlob (binaryAttribute (targetBytes))},
+            {"RepeatedAttribute", makeBlob (repeatedAttribute (targetBytes))}};
 }
 } // namespace HostileStates

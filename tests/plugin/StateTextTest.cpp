@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <random>
+#include <utility>
 #include <string>
 
 namespace
@@ -22,14 +25,15 @@ std::string nested (int depth)
     return repeat ("<a>", depth) + repeat ("</a>", depth);
 }
 
-std::string withAttributes (int count)
+/** An element with `count` attributes a0, a1, ..., then the given text. */
+std::string withAttributes (int count, const std::string& after = {})
 {
     std::string tag = "<Wyvern_1><EXTRA";
 
     for (int i = 0; i < count; ++i)
         tag += " a" + std::to_string (i) + "=\"\"";
 
-    return tag + "/></Wyvern_1>";
+    return tag + after + "/></Wyvern_1>";
 }
 
 struct TextCase
@@ -115,6 +119,36 @@ std::vector<TextCase> textCases()
         {"Utf8BeyondUnicode", "<Wyvern_1 a=\"\xf4\x90\x80\x80\"/>", false},
         {"TruncatedUtf8", "<Wyvern_1 a=\"\xe2\x82\"/>", false},
         {"StrayContinuationByte", "<Wyvern_1 a=\"\x80\"/>", false},
+        // Names the framework's tree reads as binary data of the size the value gives.
+        {"BinaryNameSizeMinusOne", "<Wyvern_1 base64:x=\"-1.\"/>", false},
+        {"BinaryNameLargestInt", "<Wyvern_1 base64:x=\"2147483647.\"/>", false},
+        {"BinaryNameInAChild",
+         "<Wyvern_1><PARAM id=\"mixId\" base64:value=\"100000000.\"/></Wyvern_1>",
+         false},
+        {"BinaryNameAfterOtherAttributes", "<Wyvern_1 a=\"1\" b=\"2\" base64:=\"AAAA\"/>", false},
+        {"BinaryNameWithoutADot", "<Wyvern_1 base64:x=\"AAAA\"/>", false},
+        // The framework compares the prefix with case: these stay text.
+        {"BinaryPrefixInOtherCase", "<Wyvern_1 Base64:x=\"-1.\" BASE64:y=\"-1.\"/>", true},
+        {"BinaryPrefixInsideAName", "<Wyvern_1 xbase64:x=\"-1.\" base64=\"-1.\"/>", true},
+        // A name given twice in one element.
+        {"RepeatedValue",
+         "<Wyvern_1><PARAM id=\"mixId\" value=\"10.0\" value=\"90.0\"/></Wyvern_1>",
+         false},
+        {"RepeatedValueNotANumber",
+         "<Wyvern_1><PARAM id=\"mixId\" value=\"75.0\" value=\"nan\"/></Wyvern_1>",
+         false},
+        {"RepeatedNameOnTheRoot", "<Wyvern_1 a=\"1\" b=\"2\" a=\"1\"/>", false},
+        {"RepeatedNameInOtherQuotes", "<Wyvern_1 a=\"1\"a='1'/>", false},
+        {"RepeatedNameAsTheLastAttributeAllowed",
+         withAttributes (L::maxAttributesPerElement - 1, " a0=\"\""),
+         false},
+        // Names are exact: case, length and position in the document tell them apart.
+        {"NamesDifferingInCaseOrLength",
+         "<Wyvern_1 value=\"1\" VALUE=\"2\" values=\"3\" valu=\"4\"/>",
+         true},
+        {"SameNameInSeveralElements",
+         "<Wyvern_1 id=\"r\"><PARAM id=\"a\" value=\"1\"/><PARAM id=\"b\" value=\"2\"/></Wyvern_1>",
+         true},
     };
 }
 
@@ -161,5 +195,32 @@ TEST (StateTextNumbers, MatchTheFrameworksTextInTheClassicLocale)
 
     for (const auto value : values)
         ASSERT_EQ (StateText::numberToText (value), juce::var (value).toString()) << value;
+}
+
+TEST (StateTextNumbers, NonFiniteValuesAreWrittenAsWordsThatNoReaderTakesForANumber)
+{
+    // The framework's own conversion casts these to int; nothing the processor saves holds
+    // one, but the function takes any double.
+    const std::pair<double, const char*> cases[] = {
+        {std::numeric_limits<double>::quiet_NaN(), "nan"},
+        {-std::numeric_limits<double>::quiet_NaN(), "nan"},
+        {std::numeric_limits<double>::infinity(), "inf"},
+        {-std::numeric_limits<double>::infinity(), "-inf"},
+    };
+
+    for (const auto& [value, text] : cases)
+    {
+        EXPECT_EQ (StateText::numberToText (value), text) << value;
+        EXPECT_FALSE (std::isfinite (juce::String (text).getDoubleValue())) << text;
+    }
+
+    // The largest finite values and those beyond an int's range keep the framework's text.
+    for (const auto value : {std::numeric_limits<double>::max(),
+                             -std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::denorm_min(),
+                             2147483648.0,
+                             -2147483649.0,
+                             1.0e19})
+        EXPECT_EQ (StateText::numberToText (value), juce::var (value).toString()) << value;
 }
 } // namespace

@@ -1,3 +1,4 @@
+#include "AllocationCounter.h"
 #include "GermanLocale.h"
 #include "HostileStates.h"
 #include "StateText.h"
@@ -240,6 +241,20 @@ Values with (Values values, const Values& changes)
     return values;
 }
 
+/** The blob of the state with more attributes on its root. */
+juce::MemoryBlock withOnRoot (const juce::String& state, const juce::String& attributes)
+{
+    return makeBlob (state.replaceFirstOccurrenceOf ("<Wyvern_1>", "<Wyvern_1" + attributes + ">"));
+}
+
+/** The blob of the state with the mix parameter's child replaced. */
+juce::MemoryBlock withOnMix (const juce::String& state, const juce::String& mixChild)
+{
+    const auto start = state.indexOf ("<PARAM id=\"mixId\"");
+    const auto end = state.indexOf (start, "/>") + 2;
+    return makeBlob (state.substring (0, start) + mixChild + state.substring (end));
+}
+
 std::vector<RestoreCase> restoreCases()
 {
     const auto wanted = with (defaults(), {{"mixId", 42.0f}, {"driveId", 5.0f}});
@@ -305,6 +320,26 @@ std::vector<RestoreCase> restoreCases()
         {"IDsAreCaseSensitive",
          makeBlob ("<Wyvern_1>" + param ("MIXID", "12") + "</Wyvern_1>"),
          defaults()},
+        // The framework's tree reads a "base64:" attribute as binary data of the size the
+        // value gives (SIZE_MAX, 2 GB, 100 MB here): such a state is refused whole.
+        {"BinaryNameOnTheRootIgnored", withOnRoot (good, " base64:x=\"-1.\""), customised()},
+        {"BinaryNameLargestIntIgnored",
+         withOnRoot (good, " base64:x=\"2147483647.\""),
+         customised()},
+        {"BinaryNameOnAParameterIgnored",
+         withOnMix (good, "<PARAM id=\"mixId\" value=\"42.0\" base64:value=\"100000000.\"/>"),
+         customised()},
+        {"BinaryPrefixInOtherCaseIsText", withOnRoot (good, " Base64:x=\"-1.\""), wanted},
+        // A name given twice: the instance would play one value and save the other.
+        {"RepeatedValueIgnored",
+         withOnMix (good, "<PARAM id=\"mixId\" value=\"42.0\" value=\"90.0\"/>"),
+         customised()},
+        {"RepeatedValueNotANumberIgnored",
+         withOnMix (good, "<PARAM id=\"mixId\" value=\"75.0\" value=\"nan\"/>"),
+         customised()},
+        {"RepeatedIdIgnored",
+         withOnMix (good, "<PARAM id=\"mixId\" id=\"driveId\" value=\"42.0\"/>"),
+         customised()},
     };
 }
 
@@ -447,6 +482,50 @@ INSTANTIATE_TEST_SUITE_P (Shapes,
                           ::testing::ValuesIn (hostileCases()),
                           [] (const ::testing::TestParamInfo<HostileCase>& info)
                           { return std::string (info.param.name); });
+
+// Whatever allocation fails while a state is read and taken, nothing is thrown to the host,
+// and the instance holds either every value it had or every value of the state.
+TEST (ProcessorState, AFailedAllocationInARestoreLeavesEveryValueAsItWas)
+{
+    const auto wanted = with (defaults(), {{"mixId", 42.0f}, {"driveId", 5.0f}});
+    const auto blob = makeBlob (fullState ("Wyvern_1", wanted));
+    int refused = 0;
+
+    for (std::size_t index = 0;; ++index)
+    {
+        SCOPED_TRACE (index);
+        TemplateEffectAudioProcessor processor;
+        setAll (processor, customised());
+        const auto before = save (processor);
+        bool failed = false;
+
+        {
+            const AllocationFailure failure (index);
+            EXPECT_NO_THROW (processor.setStateInformation (blob.getData(), (int)blob.getSize()));
+            failed = failure.hasFailed();
+        }
+
+        if (! failed)
+        {
+            expectValues (processor, wanted); // every allocation of the restore was tried
+            break;
+        }
+
+        if (save (processor) == before)
+        {
+            ++refused;
+            expectValues (processor, customised());
+        }
+        else
+        {
+            expectValues (processor, wanted);
+        }
+
+        ASSERT_LT (index, 100000u) << "the restore never ends";
+    }
+
+    EXPECT_GT (refused, 0);
+}
 
 TEST (ProcessorState, ABlobAtTheLimitsIsReadAndKept)
 {
