@@ -181,6 +181,26 @@ juce::MemoryBlock insideRoot (const juce::String& defaultText, const juce::Memor
     return text;
 }
 
+/** The default text with the given attributes: on the root when the id is null, otherwise in
+    place of those of the parameter's child (which keeps its id). */
+juce::MemoryBlock
+withAttributes (const juce::String& defaultText, const char* id, const juce::String& attributes)
+{
+    if (id == nullptr)
+        return textBlock (defaultText.replaceFirstOccurrenceOf (
+            "<" + stateRoot + ">", "<" + stateRoot + attributes + ">"));
+
+    const auto idAttribute = juce::String ("id=\"") + id + "\"";
+    const auto start = defaultText.indexOf (idAttribute);
+    const auto end = start < 0 ? -1 : defaultText.indexOf (start, "/>");
+
+    if (end < 0)
+        return {};
+
+    return textBlock (defaultText.substring (0, start) + idAttribute + attributes
+                      + defaultText.substring (end));
+}
+
 /** Mix at 33 %: a setting that a state keeps and a lost state loses. */
 juce::String withMixAt33 (const juce::String& defaultText)
 {
@@ -229,6 +249,30 @@ std::vector<HostileState> hostileStates()
          {
              const char name[] = {'<', 'A', '\xc1', '\xb2', '/', '>'};
              return insideRoot (withMixAt33 (text), juce::MemoryBlock (name, sizeof (name)));
+         }},
+        // Attributes that the framework's tree reads as binary data of the size the value
+        // gives: SIZE_MAX bytes (an exception out of the restore), 2 GB (minutes and
+        // gigabytes), 100 MB (kept, and saved again with every later save).
+        {"binary-attribute-minus-one",
+         [] (const juce::String& text)
+         { return withAttributes (withMixAt33 (text), nullptr, " base64:x=\"-1.\""); }},
+        {"binary-attribute-largest-int",
+         [] (const juce::String& text)
+         { return withAttributes (withMixAt33 (text), nullptr, " base64:x=\"2147483647.\""); }},
+        {"binary-attribute-100-mb",
+         [] (const juce::String& text)
+         {
+             return withAttributes (
+                 withMixAt33 (text), "mixId", " value=\"33.0\" base64:x=\"100000000.\"");
+         }},
+        // One name twice on a parameter: one value would be played and the other saved.
+        {"repeated-value",
+         [] (const juce::String& text) {
+             return withAttributes (withMixAt33 (text), "mixId", " value=\"10.0\" value=\"90.0\"");
+         }},
+        {"repeated-value-nan",
+         [] (const juce::String& text) {
+             return withAttributes (withMixAt33 (text), "driveId", " value=\"75.0\" value=\"nan\"");
          }},
         {"deep-nesting",
          [] (const juce::String& text)
