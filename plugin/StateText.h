@@ -16,6 +16,17 @@
     room: valid UTF-8, ASCII names, no declarations other than an XML declaration at the start,
     comments and character data sections allowed, and every count below its limit.
 
+    Two forms of attribute that the processor never writes are refused as well, because the
+    framework's tree would take them in a way that the next save does not give back:
+    - a name that starts with "base64:" (compared with case, as the framework does): the tree
+      reads such an attribute as binary data of the size its value names, up to SIZE_MAX
+      bytes ("-1."), so one short attribute could throw, take minutes and gigabytes, or be kept
+      and make every later save hundreds of megabytes;
+    - a name given twice in one element: the tree keeps both, a parameter takes one value and
+      the save writes the other.
+    Finding a repeated name compares each name with the others of its element (at most
+    maxAttributesPerElement), bytes only where length and hash agree: the scan stays linear.
+
     All functions may allocate and are for the message thread (or wherever the host saves and
     restores state), never the audio thread.
 */
@@ -61,6 +72,8 @@ juce::String toXmlText (const juce::ValueTree& tree);
 bool readsBack (const juce::ValueTree& tree);
 
 /** A number as the framework's var writes it in the classic locale ("4999.99755859375",
-    "1.0e7"), whatever the C and C++ locales of the process are. */
+    "1.0e7"), whatever the C and C++ locales of the process are. A value that is not finite
+    (which the processor never saves) is written "nan", "inf" or "-inf": words that the state
+    reader takes as no finite value. */
 juce::String numberToText (double value);
 } // namespace StateText

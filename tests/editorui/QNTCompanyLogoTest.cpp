@@ -68,9 +68,24 @@ TEST_F (CompanyLogo, EveryPressOpensTheMakersPageEvenWhenDisabled)
     EXPECT_TRUE (QNTCompanyLogo::getWebPage().startsWith ("http")) << QNTCompanyLogo::getWebPage();
 }
 
-TEST_F (CompanyLogo, EmptyLauncherIsHarmless)
+// Without a launcher a press opens nothing and changes nothing drawn; a launcher given later
+// gets the later presses only.
+TEST_F (CompanyLogo, APressWithoutALauncherChangesNothing)
 {
+    auto launcher = std::move (logo.openWebPage);
     logo.openWebPage = nullptr;
+    logo.mouseEnter (mouseEventAt (logo, {5.0f, 5.0f}));
+    const auto before = render (logo);
+
     logo.mouseDown (mouseEventAt (logo, {5.0f, 5.0f}));
-    SUCCEED();
+    EXPECT_TRUE (opened.isEmpty());
+    EXPECT_TRUE (logo.hover);
+    const auto after = render (logo);
+    for (int y = 0; y < before.getHeight(); ++y)
+        for (int x = 0; x < before.getWidth(); ++x)
+            ASSERT_EQ (after.getPixelAt (x, y), before.getPixelAt (x, y)) << x << ", " << y;
+
+    logo.openWebPage = std::move (launcher);
+    logo.mouseDown (mouseEventAt (logo, {5.0f, 5.0f}));
+    EXPECT_EQ (opened, juce::StringArray (QNTCompanyLogo::getWebPage()));
 }

@@ -149,10 +149,23 @@ TEST (QNTPresetButton, EveryPressRunsTheActionWhateverTheButtonOrClickCount)
     EXPECT_EQ (presses, 5);
 }
 
-TEST (QNTPresetButton, EmptyActionIgnoresPresses)
+// Without an action a press changes nothing drawn; an action given later gets the later
+// presses only.
+TEST (QNTPresetButton, APressWithoutAnActionChangesNothing)
 {
     QNTPresetButton button;
     button.setSize (8, 15);
+    button.mouseEnter (mouseEventAt (button, {2.0f, 7.0f}));
+    const auto before = render (button);
+
     button.mouseDown (mouseEventAt (button, {2.0f, 7.0f}));
-    SUCCEED();
+    const auto after = render (button);
+    for (int y = 0; y < before.getHeight(); ++y)
+        for (int x = 0; x < before.getWidth(); ++x)
+            ASSERT_EQ (after.getPixelAt (x, y), before.getPixelAt (x, y)) << x << ", " << y;
+
+    int presses = 0;
+    button.onClick = [&presses] { ++presses; };
+    button.mouseDown (mouseEventAt (button, {2.0f, 7.0f}));
+    EXPECT_EQ (presses, 1);
 }

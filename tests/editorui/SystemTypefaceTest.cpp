@@ -512,18 +512,70 @@ TEST_P (SystemTypeface, PresetNamesFitOrEndInAnEllipsisInsideTheTextArea)
     }
 }
 
-// The editor as users see it, kept by CI for inspection: drawn with the system's default
-// typeface, with Power on and off.
-TEST_P (SystemTypeface, EditorSnapshotsAreKept)
+/** The number of pixels of the area that differ between the two images. */
+int pixelsDiffering (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
 {
-    if (GetParam().embedded || juce::String (GetParam().family).isNotEmpty())
-        GTEST_SKIP() << "only the system's own default is kept";
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                ++count;
+    return count;
+}
 
+// The editor as users see it, with Power on and off: turning Power off changes the Power switch
+// (the product's name) and dims every control, leaves the preset bar and the logo as they were,
+// and turning it on again gives back exactly the editor it was. The
+// images drawn with the system's own default typeface are kept for inspection
+// (ORVANTA_TEST_ARTIFACTS).
+TEST_P (SystemTypeface, PowerDimsEveryControlAndNothingElse)
+{
     auto& e = *editor;
-    keepArtifact (render (e), "editor-power-on");
+    const bool keep = ! GetParam().embedded && juce::String (GetParam().family).isEmpty();
+
+    const auto on = render (e);
+    ASSERT_EQ (on.getBounds(), e.getLocalBounds());
+    int seeThrough = 0;
+    for (int y = 0; y < on.getHeight(); ++y)
+        for (int x = 0; x < on.getWidth(); ++x)
+            if (on.getPixelAt (x, y).getAlpha() != 255)
+                ++seeThrough;
+    EXPECT_EQ (seeThrough, 0) << "the editor paints its whole area opaquely";
+
     hostSet ("powerId", 0.0f);
     A::tick (e);
-    keepArtifact (render (e), "editor-power-off");
+    const auto off = render (e);
+
+    juce::Component* const dimmed[] = {&A::pluginName (e),
+                                       &A::mixControl (e),
+                                       &A::speedControl (e),
+                                       &A::depthControl (e),
+                                       &A::frequencyControl (e),
+                                       &A::driveControl (e),
+                                       &A::muteSourceButton (e)};
+    for (auto* control : dimmed)
+    {
+        const auto area = control->getBoundsInParent();
+        EXPECT_GT (pixelsDiffering (on, off, area), area.getWidth() * area.getHeight() / 50)
+            << control->getName() << " does not change with Power";
+    }
+
+    // The preset bar and the maker's logo work with Power off and are drawn as before.
+    juce::Component* const unchanged[] = {&A::presetLabel (e), &A::companyLogo (e)};
+    for (auto* component : unchanged)
+        EXPECT_EQ (pixelsDiffering (on, off, component->getBoundsInParent()), 0)
+            << component->getName() << " changed with Power";
+
+    hostSet ("powerId", 1.0f);
+    A::tick (e);
+    EXPECT_EQ (pixelsDiffering (on, render (e), on.getBounds()), 0)
+        << "Power on again draws the editor as before";
+
+    if (keep)
+    {
+        keepArtifact (on, "editor-power-on");
+        keepArtifact (off, "editor-power-off");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Typefaces,
