@@ -43,11 +43,26 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:symbolize=1"
 
 status=0
 for entry in "${entries[@]}"; do
-    IFS=$'\t' read -r executable max_len dictionary < "$entry"
+    IFS=$'\t' read -r executable max_len dictionary crashes < "$entry"
     name=$(basename "$executable")
     corpus="$build/corpus/$name"
     artifacts="$build/artifacts/$name/"
     mkdir -p "$corpus" "$artifacts"
+
+    # Every input that ever made this target fail runs first (the ordinary builds replay them
+    # as tests too).
+    kept=()
+    if [ -n "${crashes:-}" ] && [ -d "$crashes" ]; then
+        mapfile -t kept < <(find "$crashes" -maxdepth 1 -type f ! -name '.*' | LC_ALL=C sort)
+    fi
+    if [ ${#kept[@]} -gt 0 ]; then
+        echo "==== replaying ${#kept[@]} kept input(s) of $name ===="
+        if ! "$executable" -runs=1 "${kept[@]}"; then
+            echo "fuzz target $name FAILED on a kept input" >&2
+            status=1
+            continue
+        fi
+    fi
 
     args=(-max_total_time="$per_target" -max_len="${max_len:-4096}" -timeout=10 -rss_limit_mb=4096
           -print_final_stats=1 -artifact_prefix="$artifacts")
