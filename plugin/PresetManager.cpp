@@ -9,7 +9,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
-#include <fstream>
+#include <vector>
 #include <istream>
 #include <limits>
 #include <locale>

@@ -151,6 +151,10 @@ FileRead readFile (const std::string& path, std::size_t maxBytes, std::string& b
     else if (info.st_size < 0 || static_cast<unsigned long long> (info.st_size) > maxBytes)
         result = FileRead::tooLong;
 
+    // A regular file reads the same either way; blocking reads are the ordinary ones.
+    if (result == FileRead::read)
+        ::fcntl (fd, F_SETFL, ::fcntl (fd, F_GETFL) & ~O_NONBLOCK);
+
     if (result == FileRead::read)
     {
         // One byte more than the bound is asked for: a file that grew after the fstat is
