@@ -331,7 +331,11 @@ bool mayWriteTarget (const std::string& target)
                                      nullptr);
 
     if (handle == INVALID_HANDLE_VALUE)
-        return false;
+    {
+        // A dangling link: nothing to write into, and the link is replaced like a file.
+        const auto error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
 
     CloseHandle (handle);
     return true;
