@@ -1,6 +1,7 @@
 #include "TemplateEffectAudioProcessorEditor.h"
 
 #include "TemplateEffectAudioProcessor.h"
+#include "UntrustedBytes.h"
 
 namespace
 {
@@ -182,8 +183,8 @@ void TemplateEffectAudioProcessorEditor::timerCallback()
 
 void TemplateEffectAudioProcessorEditor::showCurrentPresetName()
 {
-    const std::string name = presetManager.getCurrentPresetName(); // UTF-8 bytes
-    presetLabel.setText (juce::String::fromUTF8 (name.data(), (int)name.size()));
+    // The name comes from a file name in the shared folder: through the strict check.
+    presetLabel.setText (UntrustedBytes::toDisplayString (presetManager.getCurrentPresetName()));
 }
 
 void TemplateEffectAudioProcessorEditor::showPreviousPreset()

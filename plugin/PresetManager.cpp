@@ -1,13 +1,15 @@
 #include "PresetManager.h"
 
+#include "UntrustedBytes.h"
 #include "platform/PresetFolderPlatform.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <cstdint>
-#include <fstream>
+#include <vector>
 #include <istream>
 #include <limits>
 #include <locale>
@@ -204,76 +206,11 @@ double parseValue (const std::string& text)
     return negative ? -value : value;
 }
 
-/** The length of the well-formed UTF-8 sequence that starts at `first`, or 0 when there is
-    none: no overlong forms, no surrogates, nothing beyond U+10FFFF. */
-std::size_t utf8SequenceLength (const unsigned char* first, const unsigned char* last)
-{
-    const auto lead = first[0];
-
-    if (lead < 0x80)
-        return 1;
-
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xbf; // the range of the second byte
-
-    if (lead >= 0xc2 && lead <= 0xdf)
-        length = 2;
-    else if (lead >= 0xe0 && lead <= 0xef)
-    {
-        length = 3;
-        low = lead == 0xe0 ? 0xa0 : 0x80;
-        high = lead == 0xed ? 0x9f : 0xbf;
-    }
-    else if (lead >= 0xf0 && lead <= 0xf4)
-    {
-        length = 4;
-        low = lead == 0xf0 ? 0x90 : 0x80;
-        high = lead == 0xf4 ? 0x8f : 0xbf;
-    }
-    else
-        return 0;
-
-    if (static_cast<std::size_t> (last - first) < length || first[1] < low || first[1] > high)
-        return 0;
-
-    for (std::size_t i = 2; i < length; ++i)
-        if (first[i] < 0x80 || first[i] > 0xbf)
-            return 0;
-
-    return length;
-}
-
-/** The bytes as text that can be shown: well-formed UTF-8 is kept, and every byte that is
-    not part of a well-formed sequence (a name in some other encoding, on a system whose file
-    names are plain bytes) becomes U+FFFD, the replacement character. */
-std::string toDisplayText (const std::string& bytes)
-{
-    std::string text;
-    text.reserve (bytes.size());
-
-    const auto* p = reinterpret_cast<const unsigned char*> (bytes.data());
-    const auto* const last = p + bytes.size();
-
-    while (p != last)
-    {
-        if (const auto length = utf8SequenceLength (p, last); length > 0)
-        {
-            text.append (reinterpret_cast<const char*> (p), length);
-            p += length;
-        }
-        else
-        {
-            text += "\xef\xbf\xbd";
-            ++p;
-        }
-    }
-
-    return text;
-}
-
+/** Text of the plug-in's own (the product name, the extension) or of the file dialog, for the
+    messages and the dialog: shown as it is, any stray byte replaced. */
 juce::String fromUtf8 (const std::string& text)
 {
-    return juce::String::fromUTF8 (text.c_str());
+    return UntrustedBytes::toDisplayString (text);
 }
 } // namespace
 
@@ -335,55 +272,40 @@ void PresetManager::refreshPresetList()
 {
     deletePresetList();
 
-    int count = 0;
-    countPresetFiles (presetFolder, count);
+    // One walk, each entry examined once; the array then gets its final size at once.
+    std::vector<std::string> found;
+    collectPresetFiles (presetFolder, found);
 
-    // Two passes so that the array is allocated once, at its final size.
-    presetCount = count;
+    presetCount = static_cast<int> (std::min (found.size(), static_cast<std::size_t> (INT_MAX)));
     presetPaths = std::make_unique<std::string[]> (static_cast<std::size_t> (presetCount));
-
-    int index = 0;
-    collectPresetFiles (presetFolder, presetPaths.get(), index);
+    std::move (found.begin(), found.begin() + presetCount, presetPaths.get());
 }
 
-// What one walk of the preset folder has seen so far. Both passes of a refresh walk the folder
-// the same way, each with a fresh record, so they meet the same files in the same order.
+// What one walk of the preset folder has seen so far, and what is left of its budget.
 struct PresetManager::FolderWalk
 {
     std::set<std::string> visitedFolders; // identities of every folder entered
     std::size_t entriesLeft = maxWalkEntries;
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + maxWalkTime;
+
+    /** True once the walk must stop: every entry read, or the time up. Checked before each
+        entry, so a walk overruns its time by at most one entry's examination. */
+    bool isSpent() const
+    {
+        return entriesLeft == 0 || std::chrono::steady_clock::now() >= deadline;
+    }
 };
 
-void PresetManager::countPresetFiles (std::string folder, int& count)
+void PresetManager::collectPresetFiles (const std::string& folder, std::vector<std::string>& paths)
 {
     FolderWalk walk;
-    walkPresetFolder (folder,
-                      0,
-                      walk,
-                      [&count] (const std::string&)
-                      {
-                          if (count < INT_MAX)
-                              ++count;
-                      });
-}
-
-void PresetManager::collectPresetFiles (std::string folder, std::string* paths, int& index)
-{
-    // Files that appeared since the count pass are left out; entries of files that vanished
-    // stay empty strings.
-    FolderWalk walk;
-    walkPresetFolder (folder,
-                      0,
-                      walk,
-                      [this, paths, &index] (const std::string& path)
-                      {
-                          if (index < presetCount)
-                              paths[index++] = path;
-                      });
+    walkPresetFolder (
+        folder, {}, 0, walk, [&paths] (const std::string& path) { paths.push_back (path); });
 }
 
 void PresetManager::walkPresetFolder (
     const std::string& folder,
+    std::string identity,
     int depth,
     FolderWalk& walk,
     const std::function<void (const std::string& path)>& onPresetFile)
@@ -392,10 +314,12 @@ void PresetManager::walkPresetFolder (
     // a link to a folder already visited (an ancestor, a sibling, or a second link to the same
     // place) is skipped. So links can neither loop nor multiply the walk, and the entries of
     // a tree without links are listed exactly as they are found.
-    if (depth > maxFolderDepth || walk.entriesLeft == 0)
+    if (depth > maxFolderDepth || walk.isSpent())
         return;
 
-    const auto identity = PresetFolderPlatform::getFolderIdentity (folder);
+    // The listing already looked at a subfolder's entry; only the top folder is looked at here.
+    if (identity.empty())
+        identity = PresetFolderPlatform::getFolderIdentity (folder);
 
     if (identity.empty() || ! walk.visitedFolders.insert (identity).second)
         return;
@@ -408,14 +332,18 @@ void PresetManager::walkPresetFolder (
     PresetFolderPlatform::DirectoryEntry entry;
 
     // The budget is shared with the subfolders walked on the way, so it is checked per entry.
-    while (walk.entriesLeft > 0 && reader.readNext (entry))
+    while (! walk.isSpent() && reader.readNext (entry))
     {
         --walk.entriesLeft;
 
         if (entry.kind == PresetFolderPlatform::EntryKind::folder)
         {
             if (entry.name != "." && entry.name != "..")
-                walkPresetFolder (folder + "/" + entry.name, depth + 1, walk, onPresetFile);
+                walkPresetFolder (folder + "/" + entry.name,
+                                  std::move (entry.identity),
+                                  depth + 1,
+                                  walk,
+                                  onPresetFile);
         }
         else if (entry.kind == PresetFolderPlatform::EntryKind::file
                  && hasPresetExtension (entry.name))
@@ -447,7 +375,8 @@ std::string PresetManager::getPresetName (std::string path) const
     const auto separator = path.find_last_of ("\\/");
 
     // The path keeps its bytes, which open the file; the name is what the editor shows.
-    return toDisplayText (separator == std::string::npos ? path : path.substr (separator + 1));
+    return UntrustedBytes::toDisplayText (
+        separator == std::string::npos ? path : path.substr (separator + 1));
 }
 
 void PresetManager::deletePresetList()
@@ -462,10 +391,13 @@ bool PresetManager::savePreset (std::string path)
     if (path.empty())
         return false;
 
-    // A preset that is a link is rewritten where the link leads: the link stays a link.
+    // A preset that is a link is rewritten where the link leads: the link stays a link. A link
+    // in the shared folder is followed only where the system would let this user follow it,
+    // and a file this user may not write is left as it is, though the folder would let the
+    // new file be moved over it.
     const auto target = PresetFolderPlatform::resolveSaveTarget (path);
 
-    if (target.empty())
+    if (target.empty() || ! PresetFolderPlatform::mayWriteTarget (target))
         return false;
 
     // Numbers in the "C" form whatever locale the host process set.
@@ -529,15 +461,22 @@ void PresetManager::writeParameter (std::ostream& out, int position)
 
 void PresetManager::loadPreset (std::string path)
 {
-    // Only a regular file: opening a FIFO or a device would block the message thread.
-    if (! PresetFolderPlatform::isRegularFile (path))
+    // Opened without blocking and checked once open (a regular file only), so a FIFO or a
+    // device, even one swapped in under a listed name, never holds the message thread; and
+    // read only up to the bound, so a huge or sparse file costs no more than a preset.
+    std::string bytes;
+    const auto result = UntrustedBytes::readFile (path, maxPresetFileBytes, bytes);
+
+    if (result == UntrustedBytes::FileRead::tooLong)
+    {
+        showNotAPresetMessage();
+        return;
+    }
+
+    if (result != UntrustedBytes::FileRead::read)
         return;
 
-    std::ifstream in (PresetFolderPlatform::toNativePath (path), std::ios::in | std::ios::binary);
-
-    if (! in.is_open())
-        return;
-
+    std::istringstream in (std::move (bytes));
     readPreset (in, path);
 }
 
@@ -577,12 +516,13 @@ void PresetManager::readParameter (std::istream& in)
     readLine (in, maxIdLineBytes, id);
     readLine (in, maxNumberLineBytes, value);
 
-    // IDs are ASCII; bytes that are no UTF-8 can name no parameter.
-    if (id.empty()
-        || ! juce::CharPointer_UTF8::isValidString (id.data(), static_cast<int> (id.size())))
+    // IDs are ASCII; bytes that are no strict UTF-8 can name no parameter.
+    juce::String idText;
+
+    if (id.empty() || ! UntrustedBytes::toString (id, idText))
         return;
 
-    auto* parameter = parameters->treeState.getParameter (fromUtf8 (id));
+    auto* parameter = parameters->treeState.getParameter (idText);
 
     if (parameter == nullptr)
         return;
@@ -878,6 +818,10 @@ void PresetManager::askBeforeOverwriting (const std::string& path,
 
 juce::File PresetManager::getInitialDialogFolder() const
 {
-    const auto folder = fromUtf8 (presetFolder);
+    juce::String folder;
+
+    if (! UntrustedBytes::toString (presetFolder, folder))
+        return {};
+
     return juce::File::isAbsolutePath (folder) ? juce::File (folder) : juce::File();
 }

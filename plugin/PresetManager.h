@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <iosfwd>
@@ -86,18 +87,22 @@ private:
     static std::string buildPresetFolderPath (const std::string& productName,
                                               const std::string& makerFolder);
     void refreshPresetList();
-    void countPresetFiles (std::string folder, int& count);
-    void collectPresetFiles (std::string folder, std::string* paths, int& index);
+    void collectPresetFiles (const std::string& folder, std::vector<std::string>& paths);
     // Bounds of one walk of the preset folder, which every local user may write to: however
     // many folders, links and files it holds, opening the editor reads at most this much.
     // Sixteen levels of subfolders are far more than any preset library is sorted into;
     // ten thousand entries (files, folders and anything else, counted in every folder read)
-    // hold any real preset collection and take some tens of milliseconds to list.
+    // hold any real preset collection and take some tens of milliseconds to list. The time
+    // bound stops a walk whose entries are each costly to examine (links through long chains
+    // of links); it is far beyond what a real collection takes, and the walk lists what it
+    // found until then.
     static constexpr int maxFolderDepth = 16;
     static constexpr std::size_t maxWalkEntries = 10000;
+    static constexpr std::chrono::milliseconds maxWalkTime{2000};
 
     struct FolderWalk;
     void walkPresetFolder (const std::string& folder,
+                           std::string identity,
                            int depth,
                            FolderWalk& walk,
                            const std::function<void (const std::string& path)>& onPresetFile);
@@ -107,6 +112,12 @@ private:
 
     //==============================================================================
     // Preset files
+
+    // Longest preset file read. The plug-in writes about 300 bytes (the product name, the count
+    // and nine entries of an ID of at most a dozen characters and a value of at most a dozen); a
+    // file of many times that is no preset, and is refused without reading it.
+    static constexpr std::size_t maxPresetFileBytes = 64 * 1024;
+
     bool savePreset (std::string path);
     void writeParameter (std::ostream& out, int position);
     void loadPreset (std::string path);

@@ -1,5 +1,7 @@
 #include "StateText.h"
 
+#include "UntrustedBytes.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -11,55 +13,9 @@ namespace StateText
 {
 namespace
 {
-//==============================================================================
-/** True when the bytes are UTF-8 in its strict form: no overlong forms, no surrogates, nothing
-    above U+10FFFF, no sequence cut short. (The framework's own check accepts overlong forms,
-    which its writer then saves in a form its reader does not take back.) */
-bool isStrictUtf8 (const unsigned char* p, const unsigned char* end) noexcept
-{
-    while (p < end)
-    {
-        const auto lead = *p++;
-
-        if (lead < 0x80)
-            continue;
-
-        int following = 0;
-        unsigned char low = 0x80, high = 0xbf; // the range of the first continuation byte
-
-        if (lead >= 0xc2 && lead <= 0xdf)
-        {
-            following = 1;
-        }
-        else if (lead >= 0xe0 && lead <= 0xef)
-        {
-            following = 2;
-            low = lead == 0xe0 ? 0xa0 : 0x80;  // overlong below U+0800
-            high = lead == 0xed ? 0x9f : 0xbf; // surrogates
-        }
-        else if (lead >= 0xf0 && lead <= 0xf4)
-        {
-            following = 3;
-            low = lead == 0xf0 ? 0x90 : 0x80;  // overlong below U+10000
-            high = lead == 0xf4 ? 0x8f : 0xbf; // above U+10FFFF
-        }
-        else
-        {
-            return false; // a continuation byte, an overlong two-byte lead, or 0xf5..0xff
-        }
-
-        if (end - p < following || *p < low || *p > high)
-            return false;
-
-        for (int i = 1; i < following; ++i)
-            if ((p[i] & 0xc0) != 0x80)
-                return false;
-
-        p += following;
-    }
-
-    return true;
-}
+// The strict UTF-8 check shared by every reader of untrusted bytes. (The framework's own check
+// accepts overlong forms, which its writer then saves in a form its reader does not take back.)
+using UntrustedBytes::isStrictUtf8;
 
 bool isSpace (unsigned char c) noexcept
 {

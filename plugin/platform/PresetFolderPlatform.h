@@ -47,6 +47,9 @@ struct DirectoryEntry
 {
     std::string name;
     EntryKind kind = EntryKind::other;
+    /** For a folder, what getFolderIdentity would give, when the listing already learnt it
+        while finding the kind (Linux); empty otherwise, and the caller asks for it. */
+    std::string identity;
 };
 
 /** Reads the entries of one folder, in the order described above. The folder is
@@ -55,7 +58,12 @@ struct DirectoryEntry
 
     At most maxEntries entries are read from the system, so that a folder of any size
     costs a bounded time. When the folder holds more, which ones are handed out depends
-    on the system's own order (on Linux those few are then put in byte order). */
+    on the system's own order (on Linux those few are then put in byte order).
+
+    Each entry is examined once, when readNext hands it out, and only as far as its kind
+    needs: on Linux the kind that the folder listing itself gives is taken for files and
+    folders, and only links (and entries of a kind the file system does not tell) are
+    followed, so a caller that stops reading stops paying for the entries it did not read. */
 class DirectoryReader
 {
 public:
@@ -98,8 +106,25 @@ std::filesystem::path toNativePath (const std::string& path);
     symbolic link (or a chain of them), the file the last link names, whether or not
     that file exists yet. Replacing the target rather than the link keeps the link and
     puts the new contents where every other user of the link looks. Empty when the
-    links go round in a loop or cannot be read. */
+    links go round in a loop or cannot be read.
+
+    A link is followed only where the system's protection of shared folders would let the
+    saving user follow it (Linux's fs.protected_symlinks, whether or not it is switched on):
+    a link in a sticky folder that every user may write to is followed only when it belongs
+    to the saving user (the effective user) or to the folder's owner. The rule holds at every
+    link of a chain; a link it refuses gives an empty result, so the save fails and nothing
+    is touched. Windows has no such folders, and follows every link. */
 std::string resolveSaveTarget (const std::string& path);
+
+/** True when a save may replace the file at target (a resolved target: no link): when no
+    file of that name exists yet (whether one may be created is decided by the folder, at the
+    replace), or when the saving user may open the existing file for writing, as the system
+    would decide for an open (Linux: the effective user, root included; Windows: the file's
+    access rights and its read-only attribute). The check does not open the file on Linux;
+    on Windows it opens it for writing without changing it and closes it at once.
+    A move over the file needs only the folder's permission, so without this check a save
+    would replace a file its user may not write. */
+bool mayWriteTarget (const std::string& target);
 
 enum class NewFileResult
 {

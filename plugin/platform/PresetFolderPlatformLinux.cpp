@@ -1,5 +1,6 @@
 // The preset manager's platform layer for every system but Windows: std::filesystem
-// with error_code overloads (nothing throws) and POSIX stat for folder identities.
+// with error_code overloads (nothing throws), and POSIX calls for listings, folder
+// identities and the checks of a save.
 
 #if ! defined(_WIN32)
 
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -33,32 +35,35 @@ std::string getAllUsersDataFolder()
 }
 
 //==============================================================================
-// readdir's order depends on the file system and its history, so the entries are
-// read in full when the folder is opened and handed out in byte order of their names:
-// the same listing on every Linux machine.
+// readdir's order depends on the file system and its history, so the names are read in full
+// when the folder is opened and handed out in byte order: the same listing on every Linux
+// machine. Reading the names costs little; examining an entry (following a link) may cost much
+// more, so that is left to readNext, relative to the folder's own descriptor.
 struct DirectoryReader::State
 {
-    std::vector<DirectoryEntry> entries;
+    struct Name
+    {
+        std::string name;
+        unsigned char type = DT_UNKNOWN;
+    };
+
+    ~State()
+    {
+        if (folder >= 0)
+            ::close (folder);
+    }
+
+    int folder = -1;
+    std::vector<Name> names;
     std::size_t next = 0;
 };
 
 namespace
 {
-EntryKind kindOf (const fs::directory_entry& entry)
+std::string identityOf (const struct stat& info)
 {
-    std::error_code error;
-    const auto status = entry.status (error); // follows links, like the Windows listing
-
-    if (error)
-        return EntryKind::other; // a broken link, or an entry that vanished
-
-    if (fs::is_directory (status))
-        return EntryKind::folder;
-
-    if (fs::is_regular_file (status))
-        return EntryKind::file;
-
-    return EntryKind::other; // FIFO, socket, device
+    return std::to_string (static_cast<unsigned long long> (info.st_dev)) + ":"
+           + std::to_string (static_cast<unsigned long long> (info.st_ino));
 }
 } // namespace
 
@@ -67,29 +72,51 @@ DirectoryReader::DirectoryReader (const std::string& folderPath, std::size_t max
     if (folderPath.empty())
         return;
 
-    std::error_code error;
-    fs::directory_iterator iterator (fs::path (folderPath), error);
+    auto opened = std::make_unique<State>();
+    opened->folder = ::open (folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
 
-    if (error)
+    if (opened->folder < 0)
         return;
 
-    auto opened = std::make_unique<State>();
+    // The listing gets a descriptor of its own: closedir closes it, the State keeps the other.
+    const int listed = ::fcntl (opened->folder, F_DUPFD_CLOEXEC, 0);
+    DIR* const listing = listed >= 0 ? ::fdopendir (listed) : nullptr;
 
-    for (const fs::directory_iterator end; iterator != end && opened->entries.size() < maxEntries;
-         iterator.increment (error))
+    if (listing == nullptr)
     {
-        if (error)
-            break;
+        if (listed >= 0)
+            ::close (listed);
 
-        opened->entries.push_back ({iterator->path().filename().string(), kindOf (*iterator)});
+        return;
     }
 
-    if (error)
+    bool failed = false;
+
+    while (opened->names.size() < maxEntries)
+    {
+        errno = 0;
+        const auto* found = ::readdir (listing);
+
+        if (found == nullptr)
+        {
+            failed = errno != 0;
+            break;
+        }
+
+        const std::string name (found->d_name);
+
+        if (name != "." && name != "..")
+            opened->names.push_back ({name, found->d_type});
+    }
+
+    ::closedir (listing);
+
+    if (failed)
         return; // a folder that fails half-way is treated as one that could not be opened
 
-    std::sort (opened->entries.begin(),
-               opened->entries.end(),
-               [] (const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+    std::sort (opened->names.begin(),
+               opened->names.end(),
+               [] (const State::Name& a, const State::Name& b) { return a.name < b.name; });
 
     state = std::move (opened);
 }
@@ -103,10 +130,42 @@ bool DirectoryReader::isOpen() const noexcept
 
 bool DirectoryReader::readNext (DirectoryEntry& entry)
 {
-    if (state == nullptr || state->next >= state->entries.size())
+    if (state == nullptr || state->next >= state->names.size())
         return false;
 
-    entry = std::move (state->entries[state->next++]);
+    auto& next = state->names[state->next++];
+    entry.name = std::move (next.name);
+    entry.identity.clear();
+    entry.kind = EntryKind::other; // FIFO, socket, device, a broken link, a vanished entry
+
+    if (next.type == DT_REG)
+    {
+        entry.kind = EntryKind::file;
+        return true;
+    }
+
+    if (next.type != DT_DIR && next.type != DT_LNK && next.type != DT_UNKNOWN)
+        return true;
+
+    // A folder (whose identity the walk needs), a link (followed, like the Windows listing),
+    // or an entry the file system gives no kind for.
+    struct stat info
+    {
+    };
+
+    if (::fstatat (state->folder, entry.name.c_str(), &info, 0) != 0)
+        return true;
+
+    if (S_ISDIR (info.st_mode))
+    {
+        entry.kind = EntryKind::folder;
+        entry.identity = identityOf (info);
+    }
+    else if (S_ISREG (info.st_mode))
+    {
+        entry.kind = EntryKind::file;
+    }
+
     return true;
 }
 
@@ -120,8 +179,7 @@ std::string getFolderIdentity (const std::string& folderPath)
     if (folderPath.empty() || ::stat (folderPath.c_str(), &info) != 0 || ! S_ISDIR (info.st_mode))
         return {};
 
-    return std::to_string (static_cast<unsigned long long> (info.st_dev)) + ":"
-           + std::to_string (static_cast<unsigned long long> (info.st_ino));
+    return identityOf (info);
 }
 
 bool isFolderOrInaccessible (const std::string& path)
@@ -142,20 +200,50 @@ fs::path toNativePath (const std::string& path)
     return fs::path (path);
 }
 
+namespace
+{
+/** The rule of fs.protected_symlinks for one link (lstat's record of it): outside a sticky
+    folder that every user may write to any link is followed; inside one, only a link of the
+    saving user's or of the folder owner's. */
+bool mayFollowLink (const fs::path& link, const struct stat& linkInfo)
+{
+    const auto folder = link.has_parent_path() ? link.parent_path() : fs::path (".");
+    struct stat folderInfo
+    {
+    };
+
+    if (::stat (folder.c_str(), &folderInfo) != 0)
+        return false;
+
+    const bool sharedSticky =
+        (folderInfo.st_mode & S_ISVTX) != 0 && (folderInfo.st_mode & S_IWOTH) != 0;
+
+    return ! sharedSticky || linkInfo.st_uid == ::geteuid() || linkInfo.st_uid == folderInfo.st_uid;
+}
+} // namespace
+
 std::string resolveSaveTarget (const std::string& path)
 {
     // The kernel's own limit on the links it follows in one path lookup.
     constexpr int maxLinks = 40;
     fs::path current (path);
 
+    if (path.empty())
+        return {};
+
     for (int links = 0; links <= maxLinks; ++links)
     {
-        std::error_code error;
-        const auto status = fs::symlink_status (current, error);
+        struct stat info
+        {
+        };
 
-        if (error || ! fs::is_symlink (status))
+        if (::lstat (current.c_str(), &info) != 0 || ! S_ISLNK (info.st_mode))
             return current.string(); // no link (or nothing at all): the path itself
 
+        if (! mayFollowLink (current, info))
+            return {};
+
+        std::error_code error;
         const auto target = fs::read_symlink (current, error);
 
         if (error || target.empty())
@@ -165,6 +253,23 @@ std::string resolveSaveTarget (const std::string& path)
     }
 
     return {};
+}
+
+bool mayWriteTarget (const std::string& target)
+{
+    struct stat info
+    {
+    };
+
+    if (target.empty())
+        return false;
+
+    if (::lstat (target.c_str(), &info) != 0)
+        return errno == ENOENT; // a new file: the folder decides
+
+    // AT_EACCESS: the effective user, as open decides (access() would ask for the real one).
+    // Nothing is opened, so nothing about the file can change.
+    return ::faccessat (AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 namespace

@@ -7,6 +7,8 @@
 
 #include "PresetFolderPlatform.h"
 
+#include "../UntrustedBytes.h"
+
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 
 namespace PresetFolderPlatform
 {
@@ -183,6 +186,7 @@ bool DirectoryReader::readNext (DirectoryEntry& entry)
 
     const auto& found = state->found;
     const auto attributes = found.dwFileAttributes;
+    entry.identity.clear(); // the walk asks for a folder's identity itself
 
     if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0)
         entry.kind = EntryKind::other;
@@ -302,6 +306,41 @@ std::string resolveSaveTarget (const std::string& path)
     return toUtf8 (finalPath.c_str(), result) ? result : std::string();
 }
 
+bool mayWriteTarget (const std::string& target)
+{
+    std::wstring wide;
+
+    if (target.empty() || ! toWide (target, wide))
+        return false;
+
+    if (GetFileAttributesW (wide.c_str()) == INVALID_FILE_ATTRIBUTES)
+    {
+        const auto error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; // a new file
+    }
+
+    // Opened for writing as it is (OPEN_EXISTING truncates nothing) and closed at once: the
+    // system decides by the file's access rights and its read-only attribute, as for any
+    // writer. A folder cannot be opened this way, and is no target either.
+    const auto handle = CreateFileW (wide.c_str(),
+                                     GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr,
+                                     OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL,
+                                     nullptr);
+
+    if (handle == INVALID_HANDLE_VALUE)
+    {
+        // A dangling link: nothing to write into, and the link is replaced like a file.
+        const auto error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
+
+    CloseHandle (handle);
+    return true;
+}
+
 NewFileResult writeNewFile (const std::string& path,
                             const std::string& bytes,
                             const std::string& /*permissionsFrom*/)
@@ -370,5 +409,85 @@ void removeFile (const std::string& path)
 }
 
 } // namespace PresetFolderPlatform
+
+//==============================================================================
+// The Windows form of the bounded read of an untrusted file (UntrustedBytes.h): opened first,
+// with every sharing mode so no other program is kept from its file, then checked through the
+// handle (a disk file, no folder), then read up to the bound.
+UntrustedBytes::FileRead
+UntrustedBytes::readFile (const std::string& path, std::size_t maxBytes, std::string& bytes)
+{
+    bytes.clear();
+    std::wstring wide;
+
+    if (path.empty() || ! PresetFolderPlatform::toWide (path, wide))
+        return FileRead::notAFile;
+
+    const auto handle = CreateFileW (wide.c_str(),
+                                     GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr,
+                                     OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL,
+                                     nullptr);
+
+    if (handle == INVALID_HANDLE_VALUE)
+        return FileRead::notAFile;
+
+    auto result = FileRead::read;
+    BY_HANDLE_FILE_INFORMATION info{};
+    LARGE_INTEGER size{};
+
+    if (GetFileType (handle) != FILE_TYPE_DISK || GetFileInformationByHandle (handle, &info) == 0
+        || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+        || GetFileSizeEx (handle, &size) == 0 || size.QuadPart < 0)
+        result = FileRead::notAFile;
+    else if (static_cast<unsigned long long> (size.QuadPart) > maxBytes)
+        result = FileRead::tooLong;
+
+    if (result == FileRead::read)
+    {
+        // One byte more than the bound: a file that grew since the size was taken is still
+        // seen to be too long.
+        const auto wanted =
+            maxBytes < std::numeric_limits<std::size_t>::max() ? maxBytes + 1 : maxBytes;
+        bytes.resize (std::min<std::size_t> (wanted, static_cast<std::size_t> (size.QuadPart) + 1));
+        std::size_t filled = 0;
+
+        for (;;)
+        {
+            if (filled == bytes.size())
+            {
+                if (bytes.size() >= wanted)
+                    break;
+
+                bytes.resize (std::min (wanted, bytes.size() * 2 + 64));
+            }
+
+            const auto chunk =
+                static_cast<DWORD> (std::min<std::size_t> (bytes.size() - filled, 1u << 30));
+            DWORD got = 0;
+
+            if (ReadFile (handle, &bytes[filled], chunk, &got, nullptr) == 0)
+            {
+                result = FileRead::failed;
+                break;
+            }
+
+            if (got == 0)
+                break;
+
+            filled += got;
+        }
+
+        if (result == FileRead::read && filled > maxBytes)
+            result = FileRead::tooLong;
+
+        bytes.resize (result == FileRead::read ? filled : 0);
+    }
+
+    CloseHandle (handle);
+    return result;
+}
 
 #endif

@@ -688,6 +688,15 @@ TEST_P (PresetModeTest, ASaveKeepsTheModeOfTheFileItReplaces)
 
     saveWithDialog (*manager, file);
 
+    // A file its owner may not write is left as it is, as an open for writing would decide:
+    // root may write it.
+    if ((GetParam() & 0200) == 0 && ::geteuid() != 0)
+    {
+        EXPECT_EQ (readBytes (file), mixPreset (13));
+        EXPECT_EQ (messages, std::vector<juce::String>{"Error|The preset could not be saved!"});
+        return;
+    }
+
     EXPECT_EQ (readBytes (file), defaultPresetBytes);
     EXPECT_EQ (modeText (file), before);
     EXPECT_TRUE (messages.empty());
@@ -1003,7 +1012,36 @@ std::vector<ReadCase> readCases()
          header + "3\r\n" + entries ({{"volumeId", "0.9"}, {"MixId", "0.9"}, {"", "0.9"}}),
          true,
          withDefaultsFrom (3)},
-        {"TenMegabyteLineWithoutBreak", header + "9\r\n" + std::string (10'000'000, '5'), true, {}},
+        // A file longer than any preset is no preset, whatever it starts with; up to the
+        // bound, anything after the entries is never read.
+        {"TenMegabyteLineWithoutBreak",
+         header + "9\r\n" + std::string (10'000'000, '5'),
+         false,
+         {}},
+        {"PaddedToTheBound",
+         defaultPresetBytes
+             + std::string (Access::maxPresetFileBytes - defaultPresetBytes.size(), 'x'),
+         true,
+         defaults},
+        {"OneByteBeyondTheBound",
+         defaultPresetBytes
+             + std::string (Access::maxPresetFileBytes + 1 - defaultPresetBytes.size(), 'x'),
+         false,
+         {}},
+        // Overlong forms are no UTF-8: such an ID names no parameter (the framework's own
+        // conversion would read past its copy, or make "mixId" of the second one).
+        {"OverlongNulInAnId",
+         header + "1\r\nA\xC0\x80" + std::string (90, 'B') + "\r\n0.5\r\n",
+         true,
+         withDefaultsFrom (1)},
+        {"OverlongNulAfterAnId",
+         header + "1\r\nmixId\xC0\x80\r\n0.9\r\n",
+         true,
+         withDefaultsFrom (1)},
+        {"SurrogateInAnId",
+         header + "1\r\nmixId\xED\xA0\x80\r\n0.9\r\n",
+         true,
+         withDefaultsFrom (1)},
     };
 }
 

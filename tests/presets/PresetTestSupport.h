@@ -35,6 +35,7 @@ struct PresetManagerTestAccess
 
     static constexpr int maxFolderDepth = PresetManager::maxFolderDepth;
     static constexpr std::size_t maxWalkEntries = PresetManager::maxWalkEntries;
+    static constexpr std::size_t maxPresetFileBytes = PresetManager::maxPresetFileBytes;
 
     static const std::string& folder (const PresetManager& manager) { return manager.presetFolder; }
     static const std::string& currentPath (const PresetManager& manager)
