@@ -6,6 +6,7 @@
 
 #include "AllocationCounter.h"
 #include "CheckHost.h"
+#include "CheckHostileWrapper.h"
 #include "CheckScenario.h"
 #include "IdentityChecks.h"
 
@@ -650,6 +651,8 @@ int runHostile (const Arguments& args)
         runBadSampleRates (report, session);
         checkRecovers (report, session, defaultState.whole, freshOutput, "bad sample rates");
     }
+
+    runHostileWrapperCases (report, host, plugin, defaultState.whole, freshOutput, wanted);
 
     return report.finish ("hostile " + formatName (format));
 }
