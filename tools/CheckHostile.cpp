@@ -6,6 +6,7 @@
 
 #include "AllocationCounter.h"
 #include "CheckHost.h"
+#include "CheckHostileCalls.h"
 #include "CheckScenario.h"
 #include "IdentityChecks.h"
 
@@ -606,6 +607,18 @@ int runHostile (const Arguments& args)
         runBadSampleRates (report, session);
         checkRecovers (report, session, defaultState.whole, freshOutput, "bad sample rates");
     }
+
+    runHostileCalls (report,
+                     *session.instance,
+                     plugin,
+                     session.controller,
+                     wanted,
+                     [&] (auto& what)
+                     {
+                         checkSane (report, session.process (8), "after " + what);
+                         checkSavedState (report, host, session, "after " + what);
+                         checkRecovers (report, session, defaultState.whole, freshOutput, what);
+                     });
 
     return report.finish ("hostile " + formatName (format));
 }
