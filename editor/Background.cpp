@@ -17,15 +17,21 @@ void Background::rebuildCache()
     const int w = getWidth();
     const int h = getHeight();
 
-    // A zero-sized image is illegal in JUCE: with nothing to cover, keep no cache at all.
-    if (w <= 0 || h <= 0)
-    {
-        cachedImage = juce::Image();
+    cachedImage = juce::Image();
+
+    // A zero-sized image is illegal in JUCE: with nothing to cover, keep no cache at all. A
+    // size past the limit is drawn directly instead of allocating an image of that size.
+    if (w <= 0 || h <= 0 || w > largestCachedSide || h > largestCachedSide)
         return;
-    }
 
     // Not cleared first: drawBackground fills every pixel.
     juce::Image image (juce::Image::ARGB, w, h, false);
+
+    // The pixel memory is allocated without throwing: a failed allocation leaves an image
+    // with no pixels, which must not be drawn into.
+    if (juce::Image::BitmapData (image, juce::Image::BitmapData::writeOnly).data == nullptr)
+        return;
+
     {
         juce::Graphics ig (image);
         drawBackground (ig);
@@ -46,6 +52,13 @@ void Background::paint (juce::Graphics& g)
     if (cachedImage.isValid())
         g.drawImage (
             cachedImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    else if (getWidth() > 0 && getHeight() > 0)
+    {
+        // Too large to cache: drawn straight into the context, inside the component only.
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (getLocalBounds());
+        drawBackground (g);
+    }
 
     // Half opacity is the alpha byte 127 (0.5 x 255.996, truncated), as in the other dimmed
     // texts of the editor; JUCE 7's withAlpha (0.5f) would round to 128.

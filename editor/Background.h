@@ -21,7 +21,9 @@ public:
 
     /** Renders the panel and title band at the current size into cachedImage. At a zero width
         or height there is nothing to cache: the image is released and paint draws only the
-        lines and the outline. */
+        lines and the outline. Past largestCachedSide on either side, or when the image's
+        memory cannot be had, no image is kept either and paint draws the panel and band
+        straight into the context, which costs only the area being painted. */
     void rebuildCache();
     void drawBackground (juce::Graphics& g);
 
@@ -33,6 +35,11 @@ public:
 
     /** Height of the black title band, in pixels. */
     static constexpr int titleBandHeight = 37;
+
+    /** The widest and tallest cache image, in pixels: a few times the editor's own fixed size
+        (344 x 340), so any size the editor can take is cached while a size forced on the
+        component from outside never allocates more than 4 MB. */
+    static constexpr int largestCachedSide = 1024;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Background)

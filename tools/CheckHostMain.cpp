@@ -10,11 +10,13 @@
 //   OrvantaCheckHost hostile    <plug-in> [case ...]
 //   OrvantaCheckHost render     <plug-in> <output.wav> [seconds]
 //   OrvantaCheckHost window     <plug-in> <output.png>   (needs an X display)
+//   OrvantaCheckHost hostile-view <plug-in>               (needs an X display)
 //
 // <plug-in> is a VST3 bundle (".vst3") or a VST2 binary. The exit code is 0 when every
 // check passed.
 
 #include "CheckHost.h"
+#include "CheckHostileCalls.h"
 #include "CheckWindow.h"
 #include "CommandLine.h"
 
@@ -38,6 +40,7 @@ const Command commands[] = {
     {"hostile", CheckHost::runHostile},
     {"render", CheckHost::runRender},
     {"window", CheckHost::runWindow},
+    {"hostile-view", CheckHost::runHostileView},
 };
 
 int usage()

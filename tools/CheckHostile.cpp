@@ -7,6 +7,7 @@
 #include "AllocationCounter.h"
 #include "CheckHost.h"
 #include "CheckHostileWrapper.h"
+#include "CheckHostileCalls.h"
 #include "CheckScenario.h"
 #include "IdentityChecks.h"
 
@@ -653,6 +654,17 @@ int runHostile (const Arguments& args)
     }
 
     runHostileWrapperCases (report, host, plugin, defaultState.whole, freshOutput, wanted);
+    runHostileCalls (report,
+                     *session.instance,
+                     plugin,
+                     session.controller,
+                     wanted,
+                     [&] (auto& what)
+                     {
+                         checkSane (report, session.process (8), "after " + what);
+                         checkSavedState (report, host, session, "after " + what);
+                         checkRecovers (report, session, defaultState.whole, freshOutput, what);
+                     });
 
     return report.finish ("hostile " + formatName (format));
 }

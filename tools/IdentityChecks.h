@@ -16,6 +16,11 @@ void checkVst3Factory (Report& report,
 void checkVst2Effect (Report& report, juce::AudioPluginInstance& instance);
 } // namespace CheckHost
 
+namespace Steinberg::Vst
+{
+class IEditController;
+} // namespace Steinberg::Vst
+
 namespace CheckHost
 {
 /** The VST3 component's own state (IComponent::getState) of a created VST3 instance. */
@@ -42,6 +47,9 @@ public:
     int getNumParameters() const;
     bool setNormalized (int index, double value);
     double getNormalized (int index) const;
+    /** The controller's own interface, for calls the framework's host never makes; null when
+        the controller is not valid. */
+    Steinberg::Vst::IEditController* getInterface() const;
 
 private:
     struct Impl;

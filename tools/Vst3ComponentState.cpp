@@ -298,4 +298,9 @@ double Vst3EditController::getNormalized (int index) const
 
     return impl->controller->getParamNormalized (impl->ids[(size_t)index]);
 }
+
+Steinberg::Vst::IEditController* Vst3EditController::getInterface() const
+{
+    return isValid() ? impl->controller : nullptr;
+}
 } // namespace CheckHost

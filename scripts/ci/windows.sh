@@ -10,8 +10,9 @@
 #  4. the audio scenario rendered by the Windows builds matches the Linux build's within
 #     single-precision rounding (each Windows plug-in already equals its own build's in-process
 #     render exactly: the check host's "audio" check);
-#  5. under Xvfb: the unit tests that need real windows (both architectures), and the check
-#     host opening and closing each plug-in's editor.
+#  5. under Xvfb: the unit tests that need real windows (both architectures), the check host
+#     opening and closing each plug-in's editor, and the check host's view sizes and scale
+#     factors past reason on each plug-in's editor (hostile-view).
 # Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -119,6 +120,8 @@ xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash -c '
     ctest --test-dir build-win32 --output-on-failure --timeout 300 -R "^Window" || status=1
     bash scripts/windows/wine-run.sh "$1" window "$2" "$3" || status=1
     bash scripts/windows/wine-run.sh "$4" window "$5" "$6" || status=1
+    bash scripts/windows/wine-run.sh "$1" hostile-view "$2" || status=1
+    bash scripts/windows/wine-run.sh "$4" hostile-view "$5" || status=1
     wineserver -k 2>/dev/null || true
     exit $status' xvfb-window \
     "$host64" "$root/$vst3_bundle" "$artifacts/editor-window-vst3-windows.png" \

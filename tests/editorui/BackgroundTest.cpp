@@ -161,3 +161,53 @@ TEST_F (EditorBackground, ZeroSizedResizeKeepsNoCache)
     background.setSize (344, 340);
     EXPECT_TRUE (background.cachedImage.isValid());
 }
+
+// A size forced on the panel from outside (a host resizing a fixed-size editor) allocates no
+// image of that size: the panel is drawn straight into the painted area instead, and a size
+// the editor can have is cached again.
+TEST_F (EditorBackground, SizesPastTheCacheLimitKeepNoImageAndStillPaint)
+{
+    const int limit = Background::largestCachedSide;
+
+    for (auto size : {juce::Point<int> (100000, 100000),
+                      juce::Point<int> (40000, 340),
+                      juce::Point<int> (344, 24000),
+                      juce::Point<int> (limit + 1, limit)})
+    {
+        background.setSize (size.x, size.y);
+        EXPECT_FALSE (background.cachedImage.isValid()) << size.toString();
+
+        const auto image = background.createComponentSnapshot ({0, 0, 344, 340}, true, 1.0f);
+        EXPECT_TRUE (pixelIs (image, 20, 250, panel, 0)) << size.toString();
+        EXPECT_TRUE (pixelIs (image, 20, 20, black, 0)) << size.toString();
+        EXPECT_GT (ink (image, "stem, joint"), 100) << size.toString();
+    }
+
+    background.setSize (limit, limit);
+    ASSERT_TRUE (background.cachedImage.isValid());
+    EXPECT_EQ (background.cachedImage.getBounds(), juce::Rectangle<int> (0, 0, limit, limit));
+
+    background.setSize (344, 340);
+    ASSERT_TRUE (background.cachedImage.isValid());
+    const auto cached = render (background);
+    EXPECT_TRUE (pixelIs (cached, 20, 250, panel, 0));
+    EXPECT_TRUE (pixelIs (cached, 20, 20, black, 0));
+}
+
+// Drawn directly or from the cache, the panel looks the same.
+TEST_F (EditorBackground, DirectDrawingMatchesTheCachedPanel)
+{
+    background.setSize (344, 340);
+    const auto cached = render (background);
+
+    background.setSize (Background::largestCachedSide + 1, 340);
+    ASSERT_FALSE (background.cachedImage.isValid());
+    const auto direct = background.createComponentSnapshot ({0, 0, 344, 340}, true, 1.0f);
+
+    int differing = 0;
+    for (int y = 0; y < 340; ++y)
+        for (int x = 0; x < 344; ++x)
+            differing += cached.getPixelAt (x, y) != direct.getPixelAt (x, y) ? 1 : 0;
+
+    EXPECT_EQ (differing, 0);
+}
