@@ -313,11 +313,18 @@ bool mayWriteTarget (const std::string& target)
     if (target.empty() || ! toWide (target, wide))
         return false;
 
-    if (GetFileAttributesW (wide.c_str()) == INVALID_FILE_ATTRIBUTES)
+    const auto attributes = GetFileAttributesW (wide.c_str());
+
+    if (attributes == INVALID_FILE_ATTRIBUTES)
     {
         const auto error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; // a new file
     }
+
+    // The read-only attribute refuses every writer, an administrator too (the open below
+    // would say so on Windows; Wine run as root lets it open).
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return false;
 
     // Opened for writing as it is (OPEN_EXISTING truncates nothing) and closed at once: the
     // system decides by the file's access rights and its read-only attribute, as for any

@@ -142,6 +142,36 @@ TEST_F (PresetFolderPlatformTest, ReplaceFileReplacesTheTargetOrLeavesIt)
     EXPECT_FALSE (target.exists());
 }
 
+TEST_F (PresetFolderPlatformTest, ASaveTargetMayBeWrittenAsAnOpenForWritingWouldDecide)
+{
+    const auto writable = folder.getChildFile ("writable");
+    const auto readOnly = folder.getChildFile ("read-only");
+    writeBytes (writable, "w");
+    writeBytes (readOnly, "r");
+    ASSERT_TRUE (readOnly.setReadOnly (true));
+
+    // Names that do not exist yet: the folder decides, when the new file is moved there.
+    EXPECT_TRUE (Platform::mayWriteTarget (pathOf (folder.getChildFile ("new"))));
+    EXPECT_TRUE (Platform::mayWriteTarget (pathOf (folder.getChildFile ("missing/new"))));
+    EXPECT_FALSE (Platform::mayWriteTarget (""));
+
+#if defined(__linux__)
+    // As an ordinary user (root would be let write either); the check changes neither file.
+    ASSERT_EQ (::chmod (pathOf (writable).c_str(), 0666), 0);
+    ScopedUnprivilegedFileAccess unprivileged;
+    ASSERT_TRUE (unprivileged.isEffective());
+#endif
+
+    EXPECT_TRUE (Platform::mayWriteTarget (pathOf (writable)));
+    EXPECT_FALSE (Platform::mayWriteTarget (pathOf (readOnly)));
+    EXPECT_EQ (readBytes (writable), "w");
+    EXPECT_EQ (readBytes (readOnly), "r");
+
+#if defined(_WIN32)
+    readOnly.setReadOnly (false); // so that the folder can be removed
+#endif
+}
+
 TEST_F (PresetFolderPlatformTest, NewFilesAreCreatedOnlyUnderFreeNames)
 {
     using Result = Platform::NewFileResult;
