@@ -528,7 +528,7 @@ int pixelsDiffering (const juce::Image& a, const juce::Image& b, juce::Rectangle
 // and turning it on again gives back exactly the editor it was. The
 // images drawn with the system's own default typeface are kept for inspection
 // (ORVANTA_TEST_ARTIFACTS).
-TEST_P (SystemTypeface, PowerDimsEveryControlAndNothingElse)
+TEST_P (SystemTypeface, PowerChangesTheControlsAndComesBackExactly)
 {
     auto& e = *editor;
     const bool keep = ! GetParam().embedded && juce::String (GetParam().family).isEmpty();
