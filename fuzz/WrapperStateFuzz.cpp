@@ -7,15 +7,17 @@
 //
 // With ORVANTA_FUZZ_SEED_DIR set, the first run writes seeds there: each plug-in's own state.
 
-#include <juce_core/juce_core.h>
+// The harness uses the standard library only: the plug-ins carry their own copies of the
+// framework, and the executable's must not stand in for theirs.
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
 
-JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wunused-parameter",
-                                     "-Wextra",
-                                     "-Wnon-virtual-dtor",
-                                     "-Wshadow",
-                                     "-Wzero-as-null-pointer-constant",
-                                     "-Wdeprecated-declarations")
-#define INIT_CLASS_IID
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 #include <pluginterfaces/base/coreiids.cpp>
 #include <pluginterfaces/base/funknown.cpp>
 #include <pluginterfaces/base/ibstream.h>
@@ -26,7 +28,7 @@ namespace Steinberg::Vst
 {
 DEF_CLASS_IID (IComponent)
 } // namespace Steinberg::Vst
-JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+#pragma GCC diagnostic pop
 
 namespace Vst2
 {
@@ -59,7 +61,7 @@ namespace
 class MemoryStream final : public Steinberg::IBStream, public Steinberg::ISizeableStream
 {
 public:
-    MemoryStream (const void* bytes, size_t size) : data (bytes, size) {}
+    MemoryStream (const std::uint8_t* bytes, size_t size) : data (bytes, bytes + size) {}
     MemoryStream() = default;
     virtual ~MemoryStream() = default;
 
@@ -92,11 +94,11 @@ public:
         if (numBytes < 0 || (numBytes > 0 && buffer == nullptr))
             return Steinberg::kInvalidArgument;
 
-        const auto available = position < data.getSize() ? data.getSize() - position : 0;
-        const auto count = juce::jmin ((size_t)numBytes, available);
+        const auto available = position < data.size() ? data.size() - position : 0;
+        const auto count = std::min ((size_t)numBytes, available);
 
         if (count > 0)
-            std::memcpy (buffer, static_cast<const char*> (data.getData()) + position, count);
+            std::memcpy (buffer, data.data() + position, count);
 
         position += count;
 
@@ -113,8 +115,9 @@ public:
         if (numBytes < 0 || (numBytes > 0 && buffer == nullptr))
             return Steinberg::kInvalidArgument;
 
-        data.append (buffer, (size_t)numBytes);
-        position = data.getSize();
+        const auto* bytes = static_cast<const std::uint8_t*> (buffer);
+        data.insert (data.end(), bytes, bytes + numBytes);
+        position = data.size();
 
         if (numBytesWritten != nullptr)
             *numBytesWritten = numBytes;
@@ -131,9 +134,9 @@ public:
         if (mode == kIBSeekCur)
             base = (Steinberg::int64)position;
         else if (mode == kIBSeekEnd)
-            base = (Steinberg::int64)data.getSize();
+            base = (Steinberg::int64)data.size();
 
-        if (base + pos < 0 || base + pos > (Steinberg::int64)data.getSize())
+        if (base + pos < 0 || base + pos > (Steinberg::int64)data.size())
             return Steinberg::kInvalidArgument;
 
         position = (size_t)(base + pos);
@@ -154,7 +157,7 @@ public:
 
     Steinberg::tresult PLUGIN_API getStreamSize (Steinberg::int64& size) override
     {
-        size = (Steinberg::int64)data.getSize();
+        size = (Steinberg::int64)data.size();
         return Steinberg::kResultOk;
     }
 
@@ -163,10 +166,10 @@ public:
         return Steinberg::kNotImplemented;
     }
 
-    const juce::MemoryBlock& getData() const { return data; }
+    const std::vector<std::uint8_t>& getData() const { return data; }
 
 private:
-    juce::MemoryBlock data;
+    std::vector<std::uint8_t> data;
     size_t position = 0;
 };
 
@@ -228,6 +231,18 @@ hostCallback (Vst2::AEffect*, Vst2::VstInt32 opcode, Vst2::VstInt32, Vst2::VstIn
     return opcode == Vst2::audioMasterVersion ? 2400 : 0;
 }
 
+/** A dispatcher call. The framework's wrapper defines its dispatcher with 64-bit integers of its
+    own (long long), where the interface's headers say long: the same registers, but the
+    sanitizer that checks indirect calls compares the function's declared type, so the call
+    goes through the wrapper's type. */
+Vst2::VstIntPtr
+dispatch (Vst2::AEffect* effect, int opcode, int index, long long value, void* ptr, float opt)
+{
+    using WrapperDispatcher = long long (*) (Vst2::AEffect*, int, int, long long, void*, float);
+    const auto dispatcher = reinterpret_cast<WrapperDispatcher> (effect->dispatcher);
+    return (Vst2::VstIntPtr)dispatcher (effect, opcode, index, value, ptr, opt);
+}
+
 /** The 2.x plug-in's effect, opened and resumed. */
 Vst2::AEffect* makeEffect()
 {
@@ -239,10 +254,10 @@ Vst2::AEffect* makeEffect()
     if (effect == nullptr || effect->magic != 0x56737450 /* 'VstP' */)
         fail ("no 2.x effect");
 
-    effect->dispatcher (effect, Vst2::effOpen, 0, 0, nullptr, 0.0f);
-    effect->dispatcher (effect, Vst2::effSetSampleRate, 0, 0, nullptr, 48000.0f);
-    effect->dispatcher (effect, Vst2::effSetBlockSize, 0, 64, nullptr, 0.0f);
-    effect->dispatcher (effect, Vst2::effMainsChanged, 0, 1, nullptr, 0.0f);
+    dispatch (effect, Vst2::effOpen, 0, 0, nullptr, 0.0f);
+    dispatch (effect, Vst2::effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    dispatch (effect, Vst2::effSetBlockSize, 0, 64, nullptr, 0.0f);
+    dispatch (effect, Vst2::effMainsChanged, 0, 1, nullptr, 0.0f);
     return effect;
 }
 
@@ -251,26 +266,26 @@ struct Harness
     Steinberg::Vst::IComponent* component = makeComponent();
     Vst2::AEffect* effect = makeEffect();
 
-    juce::MemoryBlock vst3State()
+    std::vector<std::uint8_t> vst3State()
     {
         MemoryStream stream;
 
-        if (component->getState (&stream) != Steinberg::kResultOk
-            || stream.getData().getSize() == 0)
+        if (component->getState (&stream) != Steinberg::kResultOk || stream.getData().empty())
             fail ("the VST3 component saves no state");
 
         return stream.getData();
     }
 
-    juce::MemoryBlock vst2Chunk()
+    std::vector<std::uint8_t> vst2Chunk()
     {
         void* chunk = nullptr;
-        const auto size = effect->dispatcher (effect, Vst2::effGetChunk, 0, 0, &chunk, 0.0f);
+        const auto size = dispatch (effect, Vst2::effGetChunk, 0, 0, &chunk, 0.0f);
 
         if (chunk == nullptr || size <= 0)
             fail ("the 2.x effect saves no chunk");
 
-        return juce::MemoryBlock (chunk, (size_t)size);
+        const auto* bytes = static_cast<const std::uint8_t*> (chunk);
+        return std::vector<std::uint8_t> (bytes, bytes + size);
     }
 };
 
@@ -287,12 +302,16 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
     if (const auto* folder = std::getenv ("ORVANTA_FUZZ_SEED_DIR"))
     {
-        const juce::File dir (juce::String::fromUTF8 (folder));
-        dir.createDirectory();
-        const auto vst3 = h.vst3State();
-        const auto vst2 = h.vst2Chunk();
-        dir.getChildFile ("vst3-state.bin").replaceWithData (vst3.getData(), vst3.getSize());
-        dir.getChildFile ("vst2-chunk.bin").replaceWithData (vst2.getData(), vst2.getSize());
+        // The folder exists: libFuzzer is given it as the corpus.
+        const auto write = [folder] (const char* name, const std::vector<std::uint8_t>& bytes)
+        {
+            std::ofstream file (std::string (folder) + "/" + name, std::ios::binary);
+            file.write (reinterpret_cast<const char*> (bytes.data()),
+                        (std::streamsize)bytes.size());
+        };
+
+        write ("vst3-state.bin", h.vst3State());
+        write ("vst2-chunk.bin", h.vst2Chunk());
     }
 
     return 0;
@@ -308,9 +327,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     }
 
     // effSetChunk takes the host's buffer as writable memory.
-    juce::MemoryBlock chunk (data, size);
-    h.effect->dispatcher (
-        h.effect, Vst2::effSetChunk, 0, (Vst2::VstIntPtr)chunk.getSize(), chunk.getData(), 0.0f);
+    std::vector<std::uint8_t> chunk (data, data + size);
+    dispatch (h.effect, Vst2::effSetChunk, 0, (Vst2::VstIntPtr)chunk.size(), chunk.data(), 0.0f);
 
     h.vst3State();
     h.vst2Chunk();
