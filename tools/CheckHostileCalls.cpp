@@ -5,6 +5,7 @@
 #include "WindowCapture.h"
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <iostream>
@@ -71,21 +72,84 @@ void pumpMessagesFor (int milliseconds, const std::function<void()>& alsoEachTur
     }
 }
 
-bool processesFinite (juce::AudioPluginInstance& instance, int numBlocks)
+namespace
 {
-    juce::AudioBuffer<float> block (2, 512);
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+/** The test signal through the instance, from its start; the whole output. */
+juce::AudioBuffer<float> render (juce::AudioPluginInstance& instance, int numBlocks)
+{
+    juce::AudioBuffer<float> output (2, numBlocks * blockSize), block (2, blockSize);
     juce::MidiBuffer midi;
     std::uint32_t noise = 4321u;
-    bool finite = true;
 
     for (int i = 0; i < numBlocks; ++i)
     {
-        CheckScenario::fillSignal (block, (std::int64_t)i * block.getNumSamples(), noise);
+        CheckScenario::fillSignal (block, (std::int64_t)i * blockSize, noise);
         instance.processBlock (block, midi);
-        finite = finite && allFinite (block);
+
+        for (int channel = 0; channel < 2; ++channel)
+            output.copyFrom (channel, i * blockSize, block, channel, 0, blockSize);
     }
 
-    return finite;
+    return output;
+}
+
+/** After the plug-in's own default state and a valid prepare, the instance plays at a fresh
+    instance's level (within 1 dB per channel, after the first blocks: the sweep's phase may
+    differ after a session's history, its level may not). */
+void checkPlaysAsFresh (Report& report,
+                        Host& host,
+                        const juce::File& plugin,
+                        juce::AudioPluginInstance& instance)
+{
+    juce::String error;
+    auto fresh = host.load (plugin, sampleRate, blockSize, error);
+
+    if (! report.check (fresh != nullptr, "load a fresh instance: " + error))
+        return;
+
+    fresh->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    fresh->prepareToPlay (sampleRate, blockSize);
+    juce::MemoryBlock clean;
+    fresh->getStateInformation (clean);
+
+    instance.setStateInformation (clean.getData(), (int)clean.getSize());
+    instance.releaseResources();
+    instance.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    instance.prepareToPlay (sampleRate, blockSize);
+
+    constexpr int blocks = 480, settleBlocks = 16;
+    const auto expected = render (*fresh, blocks);
+    const auto actual = render (instance, blocks);
+    const auto start = settleBlocks * blockSize;
+    const auto length = actual.getNumSamples() - start;
+    bool same = allFinite (actual);
+    juce::String levels;
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const auto difference =
+            juce::Decibels::gainToDecibels (actual.getRMSLevel (channel, start, length), -200.0f)
+            - juce::Decibels::gainToDecibels (expected.getRMSLevel (channel, start, length),
+                                              -200.0f);
+        same = same && std::abs (difference) <= 1.0f;
+        levels << (channel == 0 ? "" : ", ") << juce::String (difference, 2) << " dB";
+    }
+
+    report.check (same,
+                  "after the view calls, a clean state and a valid prepare, the output is at a "
+                  "fresh instance's level ("
+                      + levels + " from it)");
+
+    fresh->releaseResources();
+}
+} // namespace
+
+bool processesFinite (juce::AudioPluginInstance& instance, int numBlocks)
+{
+    return allFinite (render (instance, numBlocks));
 }
 
 void runHostileCalls (Report& report,
@@ -123,13 +187,13 @@ int runHostileView (const Arguments& args)
 
     // The edit controller outlives the instance (see Vst3EditController).
     std::unique_ptr<Vst3EditController> controller;
-    auto instance = host.load (plugin, 48000.0, 512, error);
+    auto instance = host.load (plugin, sampleRate, blockSize, error);
 
     if (! report.check (instance != nullptr, "load " + plugin.getFullPathName() + ": " + error))
         return report.finish ("hostile-view");
 
-    instance->setRateAndBufferSizeDetails (48000.0, 512);
-    instance->prepareToPlay (48000.0, 512);
+    instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    instance->prepareToPlay (sampleRate, blockSize);
 
     if (format == Format::vst3)
     {
@@ -146,6 +210,7 @@ int runHostileView (const Arguments& args)
     report.check (processesFinite (*instance), "finite output after the view calls");
     report.check (readPluginStateXml (*instance, format) != nullptr,
                   "the state reads back after the view calls");
+    checkPlaysAsFresh (report, host, plugin, *instance);
 
     instance->releaseResources();
     instance.reset();

@@ -45,11 +45,13 @@ int runHostileView (const Arguments& args);
 // separate files).
 
 /** Ends the process with a failure message when the scope is not left within the bound: a call
-    that never returns (an endless loop in the plug-in) fails the check instead of hanging it. */
+    that never returns (an endless loop in the plug-in) fails the check instead of hanging it.
+    The bound only tells a hang from a slow machine (sanitizer builds, a loaded CI host); it
+    times nothing. */
 class ReturnWatchdog
 {
 public:
-    ReturnWatchdog (const juce::String& what, int boundMs = 15000);
+    ReturnWatchdog (const juce::String& what, int boundMs = 60000);
     ~ReturnWatchdog();
 
 private:

@@ -38,7 +38,7 @@ Vst2::AEffect* getEffect (juce::AudioPluginInstance& instance)
 Vst2::VstIntPtr
 dispatch (Vst2::AEffect& effect, int opcode, int index, Vst2::VstIntPtr value, void* ptr, float opt)
 {
-    const ReturnWatchdog watchdog ("dispatcher opcode " + juce::String (opcode), 5000);
+    const ReturnWatchdog watchdog ("dispatcher opcode " + juce::String (opcode), 10000);
     return effect.dispatcher (&effect, opcode, index, value, ptr, opt);
 }
 

@@ -702,13 +702,16 @@ void appendLittleEndian64 (juce::MemoryBlock& block, juce::uint64 value)
     block.append (bytes, 8);
 }
 
-void appendBytes (juce::MemoryBlock& block, std::initializer_list<int> bytes)
+void appendBytes (juce::MemoryBlock& block, std::initializer_list<int> bytes, int times = 1)
 {
-    for (const auto byte : bytes)
-    {
-        const auto c = (char)byte;
-        block.append (&c, 1);
-    }
+    // Sized once: appending a byte at a time would copy the block for each.
+    const auto start = block.getSize();
+    block.setSize (start + bytes.size() * (size_t)times);
+    auto* out = static_cast<char*> (block.getData()) + start;
+
+    for (int i = 0; i < times; ++i)
+        for (const auto byte : bytes)
+            *out++ = (char)byte;
 }
 
 /** The plug-in's own VST3 state split into the wrapper's framing and its chunk: the chunk is
@@ -790,8 +793,7 @@ std::vector<CraftedState> craftedStates (const Vst3State& own)
         juce::MemoryBlock tree;
         constexpr int depth = 100000;
 
-        for (int i = 0; i < depth; ++i)
-            appendBytes (tree, {'n', 0, 0, 1, 1});
+        appendBytes (tree, {'n', 0, 0, 1, 1}, depth);
 
         appendBytes (tree, {'n', 0, 0, 0});
         states.push_back ({"private data nested 100000 deep", own.withPrivateData (tree)});
@@ -803,8 +805,7 @@ std::vector<CraftedState> craftedStates (const Vst3State& own)
         appendBytes (tree, {1, 1});
         tree.append ("Bypass", 7);
 
-        for (int i = 0; i < 100000; ++i)
-            appendBytes (tree, {1, 1, 7, 1, 1});
+        appendBytes (tree, {1, 1, 7, 1, 1}, 100000);
 
         appendBytes (tree, {1, 1, 2, 0});
         states.push_back ({"private data of nested arrays", own.withPrivateData (tree)});
