@@ -187,9 +187,9 @@ void* openBinary (const char* path)
 }
 
 /** The VST3 plug-in's component, made from its factory and initialised without a host. */
-Steinberg::Vst::IComponent* makeComponent()
+Steinberg::Vst::IComponent* makeComponent (void*& module)
 {
-    auto* module = openBinary (ORVANTA_VST3_BINARY);
+    module = openBinary (ORVANTA_VST3_BINARY);
 
     using EntryFunction = bool (*) (void*);
     using GetFactoryFunction = Steinberg::IPluginFactory*(PLUGIN_API*)();
@@ -263,8 +263,26 @@ Vst2::AEffect* makeEffect()
 
 struct Harness
 {
-    Steinberg::Vst::IComponent* component = makeComponent();
+    void* vst3Module = nullptr;
+    Steinberg::Vst::IComponent* component = makeComponent (vst3Module);
     Vst2::AEffect* effect = makeEffect();
+
+    /** Both plug-ins are closed as a host closes them, so that their framework copies end
+        with nothing left over (their Debug builds report leaked objects at exit). The
+        harness is made after the binaries were opened, so it goes before their statics. */
+    ~Harness()
+    {
+        dispatch (effect, Vst2::effMainsChanged, 0, 0, nullptr, 0.0f);
+        dispatch (effect, Vst2::effClose, 0, 0, nullptr, 0.0f);
+
+        component->terminate();
+        component->release();
+
+        using ExitFunction = bool (*)();
+
+        if (auto exit = reinterpret_cast<ExitFunction> (dlsym (vst3Module, "ModuleExit")))
+            exit();
+    }
 
     std::vector<std::uint8_t> vst3State()
     {
