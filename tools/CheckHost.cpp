@@ -1,5 +1,6 @@
 #include "AllocationCounter.h"
 #include "CheckHost.h"
+#include "IdentityChecks.h"
 #include "PluginModule.h"
 
 #include <cmath>
@@ -124,5 +125,36 @@ bool allFinite (const juce::AudioBuffer<float>& buffer)
     }
 
     return true;
+}
+//==============================================================================
+void* getRawVst3Component (juce::AudioPluginInstance& instance)
+{
+    struct Visitor final : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override
+        {
+            component = client.getIComponentPtr();
+        }
+
+        void* component = nullptr;
+    };
+
+    Visitor visitor;
+    instance.getExtensions (visitor);
+    return visitor.component;
+}
+
+void* getRawVst2Effect (juce::AudioPluginInstance& instance)
+{
+    struct Visitor final : juce::ExtensionsVisitor
+    {
+        void visitVSTClient (const VSTClient& client) override { effect = client.getAEffectPtr(); }
+
+        void* effect = nullptr;
+    };
+
+    Visitor visitor;
+    instance.getExtensions (visitor);
+    return visitor.effect;
 }
 } // namespace CheckHost

@@ -2,6 +2,7 @@
 // out-parameters of the dispatcher, scale factors that are not finite or huge.
 
 #include "CheckHostileCalls.h"
+#include "IdentityChecks.h"
 
 #include <cmath>
 #include <limits>
@@ -20,19 +21,7 @@ namespace
 {
 Vst2::AEffect* getEffect (juce::AudioPluginInstance& instance)
 {
-    struct Visitor final : juce::ExtensionsVisitor
-    {
-        void visitVSTClient (const VSTClient& client) override
-        {
-            effect = reinterpret_cast<Vst2::AEffect*> (client.getAEffectPtr());
-        }
-
-        Vst2::AEffect* effect = nullptr;
-    };
-
-    Visitor visitor;
-    instance.getExtensions (visitor);
-    return visitor.effect;
+    return static_cast<Vst2::AEffect*> (getRawVst2Effect (instance));
 }
 
 Vst2::VstIntPtr

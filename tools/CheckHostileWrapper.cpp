@@ -57,36 +57,12 @@ constexpr int effStartProcessCode = 71;
 //==============================================================================
 Steinberg::Vst::IComponent* componentOf (juce::AudioPluginInstance& instance)
 {
-    struct Visitor final : juce::ExtensionsVisitor
-    {
-        void visitVST3Client (const VST3Client& client) override
-        {
-            component = client.getIComponentPtr();
-        }
-
-        Steinberg::Vst::IComponent* component = nullptr;
-    };
-
-    Visitor visitor;
-    instance.getExtensions (visitor);
-    return visitor.component;
+    return static_cast<Steinberg::Vst::IComponent*> (getRawVst3Component (instance));
 }
 
 Vst2::AEffect* effectOf (juce::AudioPluginInstance& instance)
 {
-    struct Visitor final : juce::ExtensionsVisitor
-    {
-        void visitVSTClient (const VSTClient& client) override
-        {
-            effect = reinterpret_cast<Vst2::AEffect*> (client.getAEffectPtr());
-        }
-
-        Vst2::AEffect* effect = nullptr;
-    };
-
-    Visitor visitor;
-    instance.getExtensions (visitor);
-    return visitor.effect;
+    return static_cast<Vst2::AEffect*> (getRawVst2Effect (instance));
 }
 
 //==============================================================================

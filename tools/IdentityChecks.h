@@ -14,6 +14,12 @@ void checkVst3Factory (Report& report,
 
 /** The VST2 effect record and the dispatcher's answers, read from a created instance. */
 void checkVst2Effect (Report& report, juce::AudioPluginInstance& instance);
+
+/** The raw interfaces behind a created instance, null for the other format: the VST3
+    component (a Steinberg::Vst::IComponent) and the VST2 effect record (an AEffect). Untyped,
+    since the two formats' headers cannot meet in one source file. */
+void* getRawVst3Component (juce::AudioPluginInstance& instance);
+void* getRawVst2Effect (juce::AudioPluginInstance& instance);
 } // namespace CheckHost
 
 namespace Steinberg::Vst

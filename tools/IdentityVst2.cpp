@@ -15,19 +15,7 @@ namespace
 /** The effect record of a VST2 instance, or null for another format. */
 Vst2::AEffect* getEffect (juce::AudioPluginInstance& instance)
 {
-    struct Visitor final : juce::ExtensionsVisitor
-    {
-        void visitVSTClient (const VSTClient& client) override
-        {
-            effect = reinterpret_cast<Vst2::AEffect*> (client.getAEffectPtr());
-        }
-
-        Vst2::AEffect* effect = nullptr;
-    };
-
-    Visitor visitor;
-    instance.getExtensions (visitor);
-    return visitor.effect;
+    return static_cast<Vst2::AEffect*> (getRawVst2Effect (instance));
 }
 
 juce::String dispatchString (Vst2::AEffect& effect, int opcode)

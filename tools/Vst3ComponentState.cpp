@@ -121,19 +121,7 @@ private:
 
 Steinberg::Vst::IComponent* componentOf (juce::AudioPluginInstance& instance)
 {
-    struct Visitor final : juce::ExtensionsVisitor
-    {
-        void visitVST3Client (const VST3Client& client) override
-        {
-            component = client.getIComponentPtr();
-        }
-
-        Steinberg::Vst::IComponent* component = nullptr;
-    };
-
-    Visitor visitor;
-    instance.getExtensions (visitor);
-    return visitor.component;
+    return static_cast<Steinberg::Vst::IComponent*> (getRawVst3Component (instance));
 }
 } // namespace
 
