@@ -120,6 +120,51 @@ juce::String toDisplayString (const std::string& bytes)
     return text;
 }
 
+FileRead
+readCheckedFile (std::size_t sizeHint,
+                 std::size_t maxBytes,
+                 std::string& bytes,
+                 const std::function<long long (char* buffer, std::size_t count)>& readSome)
+{
+    // One byte more than the bound is asked for: a file that grew since its size was taken is
+    // still seen to be too long.
+    const auto wanted =
+        maxBytes < std::numeric_limits<std::size_t>::max() ? maxBytes + 1 : maxBytes;
+    bytes.resize (std::min (wanted, std::min (sizeHint, maxBytes) + 1));
+    std::size_t filled = 0;
+    auto result = FileRead::read;
+
+    for (;;)
+    {
+        if (filled == bytes.size())
+        {
+            if (bytes.size() >= wanted)
+                break;
+
+            bytes.resize (std::min (wanted, bytes.size() * 2 + 64));
+        }
+
+        const auto got = readSome (&bytes[filled], bytes.size() - filled);
+
+        if (got < 0)
+        {
+            result = FileRead::failed;
+            break;
+        }
+
+        if (got == 0)
+            break;
+
+        filled += static_cast<std::size_t> (got);
+    }
+
+    if (result == FileRead::read && filled > maxBytes)
+        result = FileRead::tooLong;
+
+    bytes.resize (result == FileRead::read ? filled : 0);
+    return result;
+}
+
 #if ! defined(_WIN32)
 // The Windows form lives in the Windows platform layer, beside its other Win32 file calls.
 FileRead readFile (const std::string& path, std::size_t maxBytes, std::string& bytes)
@@ -156,46 +201,19 @@ FileRead readFile (const std::string& path, std::size_t maxBytes, std::string& b
         ::fcntl (fd, F_SETFL, ::fcntl (fd, F_GETFL) & ~O_NONBLOCK);
 
     if (result == FileRead::read)
-    {
-        // One byte more than the bound is asked for: a file that grew after the fstat is
-        // still seen to be too long.
-        const auto wanted =
-            maxBytes < std::numeric_limits<std::size_t>::max() ? maxBytes + 1 : maxBytes;
-        bytes.resize (std::min<std::size_t> (wanted, static_cast<std::size_t> (info.st_size) + 1));
-        std::size_t filled = 0;
+        result = readCheckedFile (static_cast<std::size_t> (info.st_size),
+                                  maxBytes,
+                                  bytes,
+                                  [fd] (char* buffer, std::size_t count) -> long long
+                                  {
+                                      for (;;)
+                                      {
+                                          const auto got = ::read (fd, buffer, count);
 
-        for (;;)
-        {
-            if (filled == bytes.size())
-            {
-                if (bytes.size() >= wanted)
-                    break;
-
-                bytes.resize (std::min (wanted, bytes.size() * 2 + 64));
-            }
-
-            const auto got = ::read (fd, &bytes[filled], bytes.size() - filled);
-
-            if (got < 0 && errno == EINTR)
-                continue;
-
-            if (got < 0)
-            {
-                result = FileRead::failed;
-                break;
-            }
-
-            if (got == 0)
-                break;
-
-            filled += static_cast<std::size_t> (got);
-        }
-
-        if (result == FileRead::read && filled > maxBytes)
-            result = FileRead::tooLong;
-
-        bytes.resize (result == FileRead::read ? filled : 0);
-    }
+                                          if (got >= 0 || errno != EINTR)
+                                              return got;
+                                      }
+                                  });
 
     ::close (fd);
     return result;

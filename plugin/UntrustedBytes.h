@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 //==============================================================================
@@ -61,4 +62,16 @@ enum class FileRead
     opened with sharing for reading, writing and deletion, and must be a disk file and no
     folder. */
 FileRead readFile (const std::string& path, std::size_t maxBytes, std::string& bytes);
+
+/** The reading part of readFile, shared by both platforms' forms: from a file already checked
+    to be a regular file of sizeHint bytes (at most maxBytes), reads to its end, but never more
+    than maxBytes + 1 bytes, so that a file that grew since its size was taken is still found
+    too long. readSome reads up to count bytes into buffer and returns how many (0 at the end
+    of the file, a negative number on an error). bytes holds the file only when the result is
+    FileRead::read, and is empty otherwise. */
+FileRead
+readCheckedFile (std::size_t sizeHint,
+                 std::size_t maxBytes,
+                 std::string& bytes,
+                 const std::function<long long (char* buffer, std::size_t count)>& readSome);
 } // namespace UntrustedBytes

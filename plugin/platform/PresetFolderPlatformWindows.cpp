@@ -453,45 +453,16 @@ UntrustedBytes::readFile (const std::string& path, std::size_t maxBytes, std::st
         result = FileRead::tooLong;
 
     if (result == FileRead::read)
-    {
-        // One byte more than the bound: a file that grew since the size was taken is still
-        // seen to be too long.
-        const auto wanted =
-            maxBytes < std::numeric_limits<std::size_t>::max() ? maxBytes + 1 : maxBytes;
-        bytes.resize (std::min<std::size_t> (wanted, static_cast<std::size_t> (size.QuadPart) + 1));
-        std::size_t filled = 0;
-
-        for (;;)
-        {
-            if (filled == bytes.size())
+        result = UntrustedBytes::readCheckedFile (
+            static_cast<std::size_t> (size.QuadPart),
+            maxBytes,
+            bytes,
+            [handle] (char* buffer, std::size_t count) -> long long
             {
-                if (bytes.size() >= wanted)
-                    break;
-
-                bytes.resize (std::min (wanted, bytes.size() * 2 + 64));
-            }
-
-            const auto chunk =
-                static_cast<DWORD> (std::min<std::size_t> (bytes.size() - filled, 1u << 30));
-            DWORD got = 0;
-
-            if (ReadFile (handle, &bytes[filled], chunk, &got, nullptr) == 0)
-            {
-                result = FileRead::failed;
-                break;
-            }
-
-            if (got == 0)
-                break;
-
-            filled += got;
-        }
-
-        if (result == FileRead::read && filled > maxBytes)
-            result = FileRead::tooLong;
-
-        bytes.resize (result == FileRead::read ? filled : 0);
-    }
+                DWORD got = 0;
+                const auto chunk = static_cast<DWORD> (std::min<std::size_t> (count, 1u << 30));
+                return ReadFile (handle, buffer, chunk, &got, nullptr) != 0 ? got : -1;
+            });
 
     CloseHandle (handle);
     return result;
