@@ -341,20 +341,7 @@ struct Session
     /** Runs the generated signal through the given number of blocks; the whole output. */
     juce::AudioBuffer<float> process (int numBlocks)
     {
-        juce::AudioBuffer<float> output (2, numBlocks * blockSize), block (2, blockSize);
-        juce::MidiBuffer midi;
-        std::uint32_t noise = 777u;
-
-        for (int i = 0; i < numBlocks; ++i)
-        {
-            CheckScenario::fillSignal (block, (std::int64_t)i * blockSize, noise);
-            instance->processBlock (block, midi);
-
-            for (int channel = 0; channel < 2; ++channel)
-                output.copyFrom (channel, i * blockSize, block, channel, 0, blockSize);
-        }
-
-        return output;
+        return CheckScenario::processSignal (*instance, numBlocks, blockSize, 777u);
     }
 
     Report& report;

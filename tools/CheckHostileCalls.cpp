@@ -80,20 +80,7 @@ constexpr int blockSize = 512;
 /** The test signal through the instance, from its start; the whole output. */
 juce::AudioBuffer<float> render (juce::AudioPluginInstance& instance, int numBlocks)
 {
-    juce::AudioBuffer<float> output (2, numBlocks * blockSize), block (2, blockSize);
-    juce::MidiBuffer midi;
-    std::uint32_t noise = 4321u;
-
-    for (int i = 0; i < numBlocks; ++i)
-    {
-        CheckScenario::fillSignal (block, (std::int64_t)i * blockSize, noise);
-        instance.processBlock (block, midi);
-
-        for (int channel = 0; channel < 2; ++channel)
-            output.copyFrom (channel, i * blockSize, block, channel, 0, blockSize);
-    }
-
-    return output;
+    return CheckScenario::processSignal (instance, numBlocks, blockSize, 4321u);
 }
 
 /** After the plug-in's own default state and a valid prepare, the instance plays at a fresh

@@ -132,6 +132,28 @@ inline juce::AudioBuffer<float> run (juce::AudioProcessor& processor, int numCha
     return output;
 }
 
+/** The test signal, in stereo blocks of framesPerBlock frames from its start (the noise seeded
+    with noiseSeed), through a processor that is already prepared; the whole output. */
+inline juce::AudioBuffer<float> processSignal (juce::AudioProcessor& processor,
+                                               int numBlocksToRun,
+                                               int framesPerBlock,
+                                               std::uint32_t noiseSeed)
+{
+    juce::AudioBuffer<float> output (2, numBlocksToRun * framesPerBlock), block (2, framesPerBlock);
+    juce::MidiBuffer midi;
+
+    for (int i = 0; i < numBlocksToRun; ++i)
+    {
+        fillSignal (block, (std::int64_t)i * framesPerBlock, noiseSeed);
+        processor.processBlock (block, midi);
+
+        for (int channel = 0; channel < 2; ++channel)
+            output.copyFrom (channel, i * framesPerBlock, block, channel, 0, framesPerBlock);
+    }
+
+    return output;
+}
+
 /** Raw float samples, channel after channel, in the machine's byte order. */
 inline bool writeRaw (const juce::AudioBuffer<float>& buffer, const juce::File& file)
 {
